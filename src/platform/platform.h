@@ -1,0 +1,224 @@
+// The narrow layer between the portable shell and one operating system plus
+// web engine. Backends translate these calls into the platform's own and hold
+// no rules of their own: every decision lives in the portable core, which
+// hands the backend plain values.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/expected.h"
+
+namespace velmora::platform {
+
+struct Header {
+  std::string name;
+  std::string value;
+  friend bool operator==(const Header&, const Header&) = default;
+};
+
+// A request that a page made to one of the shell's custom schemes.
+struct SchemeRequest {
+  std::string method;
+  std::string uri;
+  std::vector<Header> headers;
+  std::vector<std::uint8_t> body;
+};
+
+struct SchemeResponse {
+  std::uint16_t status = 200;
+  std::vector<Header> headers;
+  std::vector<std::uint8_t> body;
+};
+
+// Answers a custom-scheme request synchronously on the main thread. An empty
+// result leaves the request unanswered for the life of its document.
+using SchemeHandler = std::function<std::optional<SchemeResponse>(const SchemeRequest&)>;
+
+struct CustomScheme {
+  std::string name;  // a short lowercase word, e.g. "ipc"
+  SchemeHandler handler;
+};
+
+// A text posted by a page through the message channel, with the address of
+// the document that the engine names as its source.
+struct PostedMessage {
+  std::string text;
+  std::string source_url;
+};
+
+// Constant RGBA pixels (straight alpha, rows top to bottom), not owned.
+struct RgbaImageView {
+  std::span<const std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// Window attributes in logical pixels; the backend applies the display's
+// scale factor.
+struct WindowAttributes {
+  std::string label;
+  std::string title;
+  double width = 800;
+  double height = 600;
+  std::optional<double> min_width;
+  std::optional<double> min_height;
+  std::optional<double> max_width;
+  std::optional<double> max_height;
+  std::optional<double> x;  // applied only when y is present too
+  std::optional<double> y;
+  bool center = false;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool decorations = true;
+  bool shadow = true;
+  bool transparent = false;
+  bool maximized = false;
+  bool fullscreen = false;
+  bool visible = true;
+  bool focus = true;
+  bool focusable = true;
+  bool always_on_top = false;
+  bool always_on_bottom = false;
+  bool skip_taskbar = false;
+  bool content_protected = false;
+  bool visible_on_all_workspaces = false;
+  std::optional<RgbaImageView> icon;
+};
+
+// Engine settings the core decides; a backend maps each to its engine's
+// equivalent or documents in one place that it has none.
+enum class EngineSetting : std::uint8_t {
+  kStatusBar,
+  kDefaultContextMenus,
+  kZoomControl,
+  kPinchZoom,
+  kDevTools,
+  kScript,
+  kGeneralAutofill,
+  kSwipeNavigation,
+  kNonClientRegionSupport,
+};
+
+struct EngineSettingValue {
+  EngineSetting setting;
+  bool enabled;
+};
+
+// Everything the engine environment of one web view is created with.
+struct EngineOptions {
+  std::optional<std::filesystem::path> profile_folder;  // none: engine default
+  std::string browser_arguments;                      // the engine's argument text
+  std::string language;                               // locale name, e.g. "de-DE"
+  std::optional<std::string> user_agent;              // none: the engine's own
+  std::optional<std::string> proxy_url;               // none: no proxy
+  bool private_mode = false;
+  bool autoplay_without_gesture = true;
+  std::vector<EngineSettingValue> settings;
+};
+
+enum class DragEventKind : std::uint8_t { kEnter, kOver, kDrop, kLeave };
+
+// A file drag over a web view, positions relative to the window.
+struct DragEvent {
+  DragEventKind kind;
+  std::vector<std::string> paths;  // enter and drop only
+  double x = 0;
+  double y = 0;
+};
+
+struct WebViewAttributes {
+  std::string label;
+  std::string url;
+  // Run in every document, top level and frames, before its own scripts.
+  std::vector<std::string> document_start_scripts;
+  std::vector<CustomScheme> schemes;
+  std::function<void(const PostedMessage&)> on_message;
+  EngineOptions engine;
+  bool drag_drop_enabled = true;
+  std::function<void(const DragEvent&)> on_drag;
+};
+
+class WebView {
+ public:
+  virtual ~WebView() = default;
+  virtual const std::string& label() const = 0;
+  // Runs a script in the web view's top-level document.
+  virtual void evaluate_script(std::string_view script) = 0;
+  // The address of the document shown now.
+  virtual std::string url() const = 0;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  virtual Status set_title(std::string_view title) = 0;
+  // Null once the page closed its web view (window.close).
+  virtual WebView* webview() = 0;
+};
+
+// Describes the one error dialog the client may show.
+struct ErrorDialog {
+  std::string title;
+  std::vector<std::string> paragraphs;  // plain text; see link below
+  // A link shown inside the paragraph that contains `link_placeholder`.
+  std::string link_placeholder;
+  std::string link_url;
+};
+
+// Services of the operating system that the portable code needs.
+class OsServices {
+ public:
+  virtual ~OsServices() = default;
+  // Fills `out` from the system's cryptographic random source.
+  virtual Status random_bytes(std::span<std::uint8_t> out) = 0;
+  // The per-user local application-data folder, when it can be determined.
+  virtual std::optional<std::filesystem::path> local_app_data_folder() = 0;
+  // The locale name of the user's display language, e.g. "en-US".
+  virtual std::string ui_language() = 0;
+  // Shows the dialog modally and returns when the user dismissed it; the
+  // link opens with the system's default handler.
+  virtual Status show_error_dialog(const ErrorDialog& dialog) = 0;
+  virtual Status open_url(std::string_view url, const std::optional<std::string>& with) = 0;
+  virtual Status open_path(std::string_view path, const std::optional<std::string>& with) = 0;
+  // Shows `items` selected in the file manager window of `folder`.
+  virtual Status reveal_items(const std::filesystem::path& folder,
+                              const std::vector<std::filesystem::path>& items) = 0;
+};
+
+// Callbacks from the event loop into the shell.
+struct LoopHandlers {
+  // The loop's first event. A failure ends the loop with that error.
+  std::function<Status()> on_ready;
+  // Raised when no window is left; returning true cancels the exit.
+  std::function<bool()> on_exit_requested;
+};
+
+// The event loop, the window system and the web engine of one platform.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Creates the event loop and the window system on the calling thread.
+  virtual Status initialize() = 0;
+  // Whether the web engine's runtime is installed.
+  virtual bool engine_runtime_available() = 0;
+  virtual Expected<Window*> create_window(const WindowAttributes& window,
+                                          WebViewAttributes webview) = 0;
+  virtual Window* find_window(std::string_view label) = 0;
+  // Serves events until the loop ends. Returns the error that ended it, or
+  // success after an exit request that was not cancelled.
+  virtual Status run(LoopHandlers handlers) = 0;
+  virtual OsServices& os() = 0;
+};
+
+}  // namespace velmora::platform
