@@ -1,0 +1,43 @@
+// Test pages report to the test web application with velmoraTest.report(name, data):
+// a POST of {name, page, ...data} to /report. Every page that includes this
+// script reports "loaded" with the facts below from its first animation frame.
+// The page's name comes from <html data-page="...">, because "/" may serve any page.
+(function () {
+  "use strict";
+
+  const pageName = document.documentElement.dataset.page || location.pathname;
+
+  // Window properties the shell's injected scripts define (their names start
+  // with the product name, in any case).
+  function shellGlobals() {
+    return Object.getOwnPropertyNames(window).filter((name) => /velmora/i.test(name)).sort();
+  }
+
+  function facts() {
+    return {
+      href: location.href,
+      title: document.title,
+      innerWidth: window.innerWidth,
+      innerHeight: window.innerHeight,
+      devicePixelRatio: window.devicePixelRatio,
+      language: navigator.language,
+      languages: Array.from(navigator.languages || []),
+      userAgent: navigator.userAgent,
+      shellGlobals: shellGlobals(),
+    };
+  }
+
+  function report(name, data) {
+    const body = JSON.stringify(Object.assign({ name: name, page: pageName }, data || {}));
+    return fetch("/report", {
+      method: "POST",
+      body: body,
+      headers: { "Content-Type": "application/json" },
+      keepalive: true,
+    }).catch(() => {});
+  }
+
+  window.addEventListener("error", (event) => report("error", { message: String(event.message) }));
+  window.velmoraTest = { report: report, facts: facts, shellGlobals: shellGlobals };
+  requestAnimationFrame(() => report("loaded", facts()));
+})();
