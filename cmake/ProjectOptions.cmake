@@ -35,3 +35,31 @@ function(velmora_test name)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Page scripts are kept as real .js files and rendered into a header of
+# string constants at build time: an INTERFACE target exposing the header.
+#   velmora_embed_script(target NAMESPACE ns HEADER dir/name.h SCRIPTS kName=file.js ...)
+function(velmora_embed_script target)
+  cmake_parse_arguments(ARG "" "NAMESPACE;HEADER" "SCRIPTS" ${ARGN})
+  set(output ${CMAKE_BINARY_DIR}/generated/${ARG_HEADER})
+  set(pairs "")
+  set(depends "")
+  foreach(entry IN LISTS ARG_SCRIPTS)
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts 1 file)
+    get_filename_component(path ${file} ABSOLUTE)
+    list(APPEND pairs "${name}=${path}")
+    list(APPEND depends ${path})
+  endforeach()
+  string(REPLACE ";" "\\;" pairs_arg "${pairs}")
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DNAMESPACE=${ARG_NAMESPACE} "-DPAIRS=${pairs_arg}"
+            -P ${PROJECT_SOURCE_DIR}/tools/render_scripts/render_scripts.cmake
+    DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/tools/render_scripts/render_scripts.cmake
+    COMMENT "Rendering page scripts into ${ARG_HEADER}")
+  add_custom_target(${target}_render DEPENDS ${output})
+  add_library(${target} INTERFACE)
+  add_dependencies(${target} ${target}_render)
+  target_include_directories(${target} INTERFACE ${CMAKE_BINARY_DIR}/generated)
+endfunction()

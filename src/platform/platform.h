@@ -196,6 +196,12 @@ class OsServices {
                               const std::vector<std::filesystem::path>& items) = 0;
 };
 
+// How the engine addresses the shell's custom schemes from pages.
+enum class CustomSchemeForm : std::uint8_t {
+  kSchemeLocalhost,     // "<scheme>://localhost/path"
+  kHttpLocalhostHost,   // "http://<scheme>.localhost/path" (https when asked)
+};
+
 // Callbacks from the event loop into the shell.
 struct LoopHandlers {
   // The loop's first event. A failure ends the loop with that error.
@@ -219,6 +225,11 @@ class Backend {
   // success after an exit request that was not cancelled.
   virtual Status run(LoopHandlers handlers) = 0;
   virtual OsServices& os() = 0;
+  virtual CustomSchemeForm custom_scheme_form() const = 0;
 };
+
+// The backend of the platform the program was built for; each backend
+// folder defines it.
+std::unique_ptr<Backend> make_native_backend();
 
 }  // namespace velmora::platform

@@ -1,0 +1,8 @@
+// The process entry: everything happens in the run routine. Command-line
+// arguments are ignored.
+#include "lib/run.h"
+
+int main() {
+  velmora::run();
+  return velmora::kNormalExitCode;
+}

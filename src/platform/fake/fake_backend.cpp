@@ -1,0 +1,93 @@
+#include "platform/fake/fake_backend.h"
+
+#include <algorithm>
+
+namespace velmora::platform::fake {
+
+Status FakeWindow::set_title(std::string_view title) {
+  if (fail_set_title) return make_error(*fail_set_title);
+  titles_set.emplace_back(title);
+  return {};
+}
+
+Status FakeOs::random_bytes(std::span<std::uint8_t> out) {
+  if (fail_random) return make_error("the random source is unavailable");
+  for (auto& byte : out) {
+    byte = random_source.empty()
+               ? static_cast<std::uint8_t>(random_position_)
+               : random_source[random_position_ % random_source.size()];
+    ++random_position_;
+  }
+  return {};
+}
+
+Status FakeOs::show_error_dialog(const ErrorDialog& dialog) {
+  dialogs_shown.push_back(dialog);
+  return {};
+}
+
+Status FakeOs::open_url(std::string_view url, const std::optional<std::string>& with) {
+  opened.push_back("url:" + std::string(url) + " with:" + with.value_or(""));
+  return {};
+}
+
+Status FakeOs::open_path(std::string_view path, const std::optional<std::string>& with) {
+  opened.push_back("path:" + std::string(path) + " with:" + with.value_or(""));
+  return {};
+}
+
+Status FakeOs::reveal_items(const std::filesystem::path& folder,
+                            const std::vector<std::filesystem::path>& items) {
+  std::string entry = "reveal:" + folder.string();
+  for (const auto& item : items) entry += " " + item.string();
+  opened.push_back(entry);
+  return {};
+}
+
+Status FakeBackend::initialize() {
+  journal.emplace_back("initialize");
+  if (fail_initialize) return make_error(*fail_initialize);
+  return {};
+}
+
+Expected<Window*> FakeBackend::create_window(const WindowAttributes& window,
+                                             WebViewAttributes webview) {
+  if (fail_create_window) return make_error(*fail_create_window);
+  journal.push_back("window:" + window.label);
+  windows_.push_back(std::make_unique<FakeWindow>(window, std::move(webview)));
+  return windows_.back().get();
+}
+
+Window* FakeBackend::find_window(std::string_view label) { return fake_window(label); }
+
+FakeWindow* FakeBackend::fake_window(std::string_view label) {
+  auto found = std::find_if(windows_.begin(), windows_.end(),
+                            [&](const auto& window) { return window->label() == label; });
+  return found == windows_.end() ? nullptr : found->get();
+}
+
+Status FakeBackend::run(LoopHandlers handlers) {
+  handlers_ = std::move(handlers);
+  journal.emplace_back("ready");
+  if (auto ready = handlers_.on_ready(); !ready) return ready;
+  journal.emplace_back("ready-done");
+  if (after_ready) after_ready(*this);
+  // A loop with windows left would run on; the fake ends it here so that a
+  // test without a close sees the same as a test that closes everything.
+  while (!windows_.empty() && !loop_ended_) close_window(windows_.front()->label());
+  return {};
+}
+
+void FakeBackend::close_window(std::string_view label) {
+  auto found = std::find_if(windows_.begin(), windows_.end(),
+                            [&](const auto& window) { return window->label() == label; });
+  if (found == windows_.end()) return;
+  journal.push_back("closed:" + std::string(label));
+  windows_.erase(found);
+  if (windows_.empty()) {
+    journal.emplace_back("exit-requested");
+    loop_ended_ = !handlers_.on_exit_requested();
+  }
+}
+
+}  // namespace velmora::platform::fake

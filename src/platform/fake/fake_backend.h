@@ -1,0 +1,109 @@
+// An in-memory backend for unit tests of the shell: it records what the
+// shell asked for and lets a test script the platform's answers and events.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace velmora::platform::fake {
+
+class FakeWebView final : public WebView {
+ public:
+  explicit FakeWebView(WebViewAttributes attributes) : attributes_(std::move(attributes)) {}
+  const std::string& label() const override { return attributes_.label; }
+  void evaluate_script(std::string_view script) override { evaluated.emplace_back(script); }
+  std::string url() const override { return attributes_.url; }
+  const WebViewAttributes& attributes() const { return attributes_; }
+
+  std::vector<std::string> evaluated;
+
+ private:
+  WebViewAttributes attributes_;
+};
+
+class FakeWindow final : public Window {
+ public:
+  FakeWindow(WindowAttributes attributes, WebViewAttributes webview)
+      : attributes_(std::move(attributes)), webview_(std::make_unique<FakeWebView>(std::move(webview))) {}
+  const std::string& label() const override { return attributes_.label; }
+  Status set_title(std::string_view title) override;
+  WebView* webview() override { return webview_.get(); }
+
+  const WindowAttributes& attributes() const { return attributes_; }
+  FakeWebView* fake_webview() { return webview_.get(); }
+  // What the page's window.close does: the web view goes, the window stays.
+  void close_webview() { webview_.reset(); }
+
+  std::vector<std::string> titles_set;
+  std::optional<std::string> fail_set_title;  // the error set_title reports
+
+ private:
+  WindowAttributes attributes_;
+  std::unique_ptr<FakeWebView> webview_;
+};
+
+class FakeOs final : public OsServices {
+ public:
+  Status random_bytes(std::span<std::uint8_t> out) override;
+  std::optional<std::filesystem::path> local_app_data_folder() override { return app_data; }
+  std::string ui_language() override { return language; }
+  Status show_error_dialog(const ErrorDialog& dialog) override;
+  Status open_url(std::string_view url, const std::optional<std::string>& with) override;
+  Status open_path(std::string_view path, const std::optional<std::string>& with) override;
+  Status reveal_items(const std::filesystem::path& folder,
+                      const std::vector<std::filesystem::path>& items) override;
+
+  std::optional<std::filesystem::path> app_data;
+  std::string language = "en_US.UTF-8";
+  std::vector<std::uint8_t> random_source;  // cycled; empty: counts up from 0
+  bool fail_random = false;
+  std::vector<ErrorDialog> dialogs_shown;
+  std::vector<std::string> opened;  // "url:<u> with:<w>", "path:...", "reveal:..."
+
+ private:
+  std::size_t random_position_ = 0;
+};
+
+// Events a test lets happen inside the loop, after the ready event.
+using LoopScript = std::function<void(class FakeBackend&)>;
+
+class FakeBackend final : public Backend {
+ public:
+  Status initialize() override;
+  bool engine_runtime_available() override { return runtime_available; }
+  Expected<Window*> create_window(const WindowAttributes& window,
+                                  WebViewAttributes webview) override;
+  Window* find_window(std::string_view label) override;
+  Status run(LoopHandlers handlers) override;
+  OsServices& os() override { return os_; }
+  CustomSchemeForm custom_scheme_form() const override { return scheme_form; }
+  CustomSchemeForm scheme_form = CustomSchemeForm::kSchemeLocalhost;
+
+  // Closes a window the way the user does; the loop ends when none is left
+  // and the exit request is not cancelled.
+  void close_window(std::string_view label);
+
+  FakeWindow* fake_window(std::string_view label);
+  FakeOs& fake_os() { return os_; }
+
+  bool runtime_available = true;
+  std::optional<std::string> fail_initialize;
+  std::optional<std::string> fail_create_window;
+  LoopScript after_ready;  // runs once the ready event succeeded
+  // What happened, in order: "initialize", "window:<label>", "ready-done", ...
+  std::vector<std::string> journal;
+
+ private:
+  FakeOs os_;
+  std::vector<std::unique_ptr<FakeWindow>> windows_;
+  LoopHandlers handlers_;
+  bool loop_ended_ = false;
+};
+
+}  // namespace velmora::platform::fake

@@ -1,0 +1,116 @@
+#include "platform/gtk/gtk_backend.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/os_services.h"
+#include "platform/gtk/web_context.h"
+
+namespace velmora::platform::gtk {
+namespace {
+
+class GtkBackend final : public Backend {
+ public:
+  ~GtkBackend() override { windows_.clear(); }
+
+  Status initialize() override {
+    if (!gtk_init_check(nullptr, nullptr)) {
+      return make_error("cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
+    return {};
+  }
+
+  // WebKitGTK is linked into the program, so its runtime is always there.
+  bool engine_runtime_available() override { return true; }
+
+  Expected<Window*> create_window(const WindowAttributes& attributes,
+                                  WebViewAttributes webview) override {
+    if (!context_) {
+      std::vector<std::string> names;
+      for (const auto& scheme : webview.schemes) names.push_back(scheme.name);
+      context_ = std::make_unique<WebContext>(
+          webview.engine, names, [this](const std::string& scheme, WebKitURISchemeRequest* r) {
+            route(scheme, r);
+          });
+    }
+    auto window = std::make_unique<GtkWindowHost>(
+        attributes, [this, label = attributes.label] { on_window_destroyed(label); });
+    auto view = std::make_unique<GtkWebViewHost>(std::move(webview), context_->get(), *window);
+    window->attach(std::move(view));
+    if (attributes.visible) gtk_widget_show_all(GTK_WIDGET(window->gtk_window()));
+    windows_.push_back(std::move(window));
+    return static_cast<Window*>(windows_.back().get());
+  }
+
+  Window* find_window(std::string_view label) override {
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& window) { return window->label() == label; });
+    return found == windows_.end() ? nullptr : found->get();
+  }
+
+  Status run(LoopHandlers handlers) override {
+    handlers_ = std::move(handlers);
+    // The ready event is the loop's first event.
+    g_idle_add_once(
+        [](gpointer self) {
+          auto* backend = static_cast<GtkBackend*>(self);
+          if (auto ready = backend->handlers_.on_ready(); !ready) {
+            backend->result_ = ready;
+            gtk_main_quit();
+          }
+        },
+        this);
+    gtk_main();
+    windows_.clear();
+    return result_;
+  }
+
+  OsServices& os() override { return os_; }
+  // WebKitGTK reaches a custom scheme under its own name.
+  CustomSchemeForm custom_scheme_form() const override { return CustomSchemeForm::kSchemeLocalhost; }
+
+ private:
+  void route(const std::string& scheme, WebKitURISchemeRequest* request) {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    for (const auto& window : windows_) {
+      GtkWebViewHost* host = window->webview_host();
+      if (host != nullptr && host->web_view() == view) {
+        host->answer(scheme, request);
+        return;
+      }
+    }
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
+
+  void on_window_destroyed(const std::string& label) {
+    // Destroyed by GTK: forget it without destroying it again.
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& window) { return window->label() == label; });
+    if (found != windows_.end()) {
+      closed_.push_back(std::move(*found));
+      windows_.erase(found);
+    }
+    if (windows_.empty() && !handlers_.on_exit_requested()) gtk_main_quit();
+  }
+
+  GtkOsServices os_;
+  std::unique_ptr<WebContext> context_;
+  std::vector<std::unique_ptr<GtkWindowHost>> windows_;
+  std::vector<std::unique_ptr<GtkWindowHost>> closed_;  // released after the loop
+  LoopHandlers handlers_;
+  Status result_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_backend() { return std::make_unique<GtkBackend>(); }
+
+}  // namespace velmora::platform::gtk
+
+namespace velmora::platform {
+std::unique_ptr<Backend> make_native_backend() { return gtk::make_backend(); }
+}  // namespace velmora::platform

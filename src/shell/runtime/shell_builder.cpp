@@ -1,0 +1,98 @@
+#include "shell/runtime/shell_builder.h"
+
+#include <array>
+#include <utility>
+
+#include "context/application_context.h"
+#include "shell/engine/engine_environment.h"
+#include "shell/runtime/window_creation.h"
+#include "support/z85/z85.h"
+
+namespace velmora::runtime {
+namespace {
+
+Status default_setup_hook(App& /*app*/) { return {}; }
+
+// 16 random bytes written as 20 characters of Z85 text.
+Expected<std::string> make_invoke_key(platform::OsServices& os) {
+  std::array<std::uint8_t, 16> bytes{};
+  if (auto filled = os.random_bytes(bytes); !filled) {
+    return make_error("cannot make the invoke key: " + filled.error().message);
+  }
+  auto text = z85::encode(bytes);
+  if (!text) return make_error("cannot make the invoke key: " + text.error().message);
+  return *std::move(text);
+}
+
+}  // namespace
+
+struct ShellBuilder::State {
+  std::unique_ptr<platform::Backend> backend;
+  std::string invoke_key;
+  std::vector<ModuleRegistration> modules;
+  SetupHook setup_hook = default_setup_hook;
+};
+
+ShellBuilder::ShellBuilder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ShellBuilder::ShellBuilder(ShellBuilder&&) noexcept = default;
+ShellBuilder& ShellBuilder::operator=(ShellBuilder&&) noexcept = default;
+ShellBuilder::~ShellBuilder() = default;
+
+Expected<ShellBuilder> ShellBuilder::create(std::unique_ptr<platform::Backend> backend) {
+  auto key = make_invoke_key(backend->os());
+  if (!key) return Unexpected(key.error());
+  auto state = std::make_unique<State>();
+  state->backend = std::move(backend);
+  state->invoke_key = *std::move(key);
+  return ShellBuilder(std::move(state));
+}
+
+void ShellBuilder::register_module(ModuleRegistration module) {
+  state_->modules.push_back(std::move(module));
+}
+
+void ShellBuilder::set_setup_hook(SetupHook hook) { state_->setup_hook = hook; }
+
+const std::string& ShellBuilder::invoke_key() const { return state_->invoke_key; }
+
+Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext context) && {
+  platform::Backend& backend = *state_->backend;
+  if (auto initialized = backend.initialize(); !initialized) {
+    return Unexpected(StartFailure{StartFailure::Stage::kBuild, initialized.error().message});
+  }
+  // Known now, told to the user only when a web view is to be created.
+  const bool runtime_available = backend.engine_runtime_available();
+
+  App app(backend);
+  WindowFactory windows(backend, context, state_->invoke_key, state_->modules);
+  SetupHook hook = std::exchange(state_->setup_hook, nullptr);
+
+  platform::LoopHandlers handlers;
+  handlers.on_ready = [&]() -> Status {
+    auto ready = [&]() -> Status {
+      for (const auto& definition : context.config.app.windows) {
+        if (!definition.create) continue;
+        if (!runtime_available) {
+          // The dialog's own failure changes nothing: creation fails either way.
+          (void)backend.os().show_error_dialog(engine::missing_runtime_dialog());
+          return make_error("runtime error: " + std::string(engine::kMissingRuntimeError));
+        }
+        if (auto created = windows.create(definition); !created) return created;
+      }
+      if (auto assets = context.assets->setup(app); !assets) return assets;
+      if (hook == nullptr) return {};
+      return std::exchange(hook, nullptr)(app);
+    }();
+    if (!ready) return make_error("Failed to setup app: " + ready.error().message);
+    return {};
+  };
+  // The program's run-event handling never cancels an exit request.
+  handlers.on_exit_requested = [] { return false; };
+
+  if (auto ran = backend.run(std::move(handlers)); !ran) {
+    return Unexpected(StartFailure{StartFailure::Stage::kSetup, ran.error().message});
+  }
+  return {};
+}
+
+}  // namespace velmora::runtime

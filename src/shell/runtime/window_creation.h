@@ -1,0 +1,37 @@
+// Creates a window and its web view from a window definition: the window
+// attributes, the engine environment, and the schemes and scripts every web
+// view is equipped with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/runtime/module.h"
+#include "support/expected.h"
+#include "window/window_definition.h"
+
+namespace velmora::context {
+struct ApplicationContext;
+}
+
+namespace velmora::runtime {
+
+class WindowFactory {
+ public:
+  WindowFactory(platform::Backend& backend, const context::ApplicationContext& context,
+                const std::string& invoke_key, const std::vector<ModuleRegistration>& modules);
+
+  Status create(const window::WindowDefinition& definition);
+
+ private:
+  Expected<platform::EngineOptions> engine_options(const window::WindowDefinition& definition);
+  std::string start_address(const window::WindowDefinition& definition) const;
+
+  platform::Backend& backend_;
+  const context::ApplicationContext& context_;
+  const std::string& invoke_key_;
+  const std::vector<ModuleRegistration>& modules_;
+};
+
+}  // namespace velmora::runtime

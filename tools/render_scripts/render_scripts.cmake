@@ -1,0 +1,17 @@
+# Renders script files into a C++ header of raw string constants.
+# Inputs: OUTPUT, NAMESPACE, PAIRS (list of NAME=path).
+set(content "// Generated from page scripts; edit the .js files instead.\n#pragma once\n\n#include <string_view>\n\nnamespace ${NAMESPACE} {\n\n")
+foreach(pair IN LISTS PAIRS)
+  string(REPLACE "=" ";" parts "${pair}")
+  list(GET parts 0 name)
+  list(GET parts 1 path)
+  file(READ "${path}" text)
+  if(text MATCHES "\\)js_source\"")
+    message(FATAL_ERROR "${path} contains the raw-string delimiter )js_source\"")
+  endif()
+  string(APPEND content "inline constexpr std::string_view ${name} = R\"js_source(${text})js_source\";\n\n")
+endforeach()
+string(APPEND content "}  // namespace ${NAMESPACE}\n")
+file(WRITE "${OUTPUT}.tmp" "${content}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
