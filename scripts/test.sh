@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up the project, builds it and runs every test: unit, conformance and
+# end-to-end (the real client under Xvfb). Exits non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh" "$root/build"
+cd "$root/build"
+ctest --output-on-failure -j "$(nproc)" -LE e2e
+ctest --output-on-failure -L e2e

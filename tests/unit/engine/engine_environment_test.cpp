@@ -1,0 +1,138 @@
+#include "shell/engine/engine_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velmora::engine {
+namespace {
+
+constexpr std::string_view kDefaultArguments =
+    "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
+    " --autoplay-policy=no-user-gesture-required";
+
+url::Url parsed(std::string_view text) {
+  auto result = url::parse(text);
+  EXPECT_TRUE(result.has_value()) << text;
+  return *result;
+}
+
+TEST(ProfileFolder, IsTheIdentifierBelowTheLocalDataFolder) {
+  EXPECT_EQ(profile_folder(std::filesystem::path("/home/u/.local/share"), "com.zorvan.capsule"),
+            std::filesystem::path("/home/u/.local/share/com.zorvan.capsule"));
+  EXPECT_EQ(profile_folder(std::nullopt, "com.zorvan.capsule"), std::nullopt);
+}
+
+TEST(ProfileFolder, IsCreatedWithItsParentsAndReused) {
+  const auto root = std::filesystem::temp_directory_path() / "velmora-profile-test";
+  std::filesystem::remove_all(root);
+  const auto folder = root / "a" / "b" / "com.zorvan.capsule";
+  ASSERT_TRUE(ensure_profile_folder(folder).has_value());
+  std::ofstream(folder / "kept") << "data";
+  ASSERT_TRUE(ensure_profile_folder(folder).has_value());
+  EXPECT_TRUE(std::filesystem::exists(folder / "kept"));
+  std::filesystem::remove_all(root);
+}
+
+TEST(ProfileFolder, FailureNamesTheFolder) {
+  const auto root = std::filesystem::temp_directory_path() / "velmora-profile-file";
+  std::filesystem::remove_all(root);
+  std::ofstream(root) << "a file where a folder should go";
+  auto made = ensure_profile_folder(root / "com.zorvan.capsule");
+  ASSERT_FALSE(made.has_value());
+  EXPECT_NE(made.error().message.find((root / "com.zorvan.capsule").string()), std::string::npos);
+  std::filesystem::remove(root);
+}
+
+TEST(BrowserArguments, Table) {
+  struct Case {
+    std::optional<std::string> window_arguments;
+    std::optional<std::string> proxy;
+    std::string expected;
+  };
+  const std::string defaults(kDefaultArguments);
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, defaults},
+      {"--my-own", std::nullopt, "--my-own"},
+      {"--my-own", "http://proxy.example:3128", "--my-own"},  // the window's text wins unchanged
+      {"", std::nullopt, ""},
+      {std::nullopt, "http://proxy.example:3128", defaults + " --proxy-server=http://proxy.example:3128"},
+      {std::nullopt, "http://proxy.example", defaults + " --proxy-server=http://proxy.example:80"},
+      {std::nullopt, "socks5://127.0.0.1:1080", defaults + " --proxy-server=socks5://127.0.0.1:1080"},
+  };
+  for (const auto& c : cases) {
+    std::optional<url::Url> proxy;
+    if (c.proxy) proxy = parsed(*c.proxy);
+    auto text = browser_arguments(c.window_arguments, proxy);
+    ASSERT_TRUE(text.has_value()) << c.expected;
+    EXPECT_EQ(*text, c.expected);
+  }
+}
+
+TEST(BrowserArguments, RejectsOtherProxyKinds) {
+  auto text = browser_arguments(std::nullopt, parsed("ftp://proxy.example/"));
+  ASSERT_FALSE(text.has_value());
+  EXPECT_NE(text.error().message.find("ftp"), std::string::npos);
+}
+
+TEST(Language, FollowsTheSystemLocale) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"de_DE.UTF-8", "de-DE"}, {"fr_CA", "fr-CA"},   {"sr_RS@latin", "sr-RS"},
+      {"ja", "ja"},             {"en-GB", "en-GB"},   {"C", "en-US"},
+      {"POSIX", "en-US"},       {"C.UTF-8", "en-US"}, {"", "en-US"},
+  };
+  for (const auto& [system, expected] : cases) {
+    EXPECT_EQ(language_from_system_locale(system), expected) << system;
+  }
+}
+
+TEST(Settings, ProgramDefaults) {
+  using platform::EngineSetting;
+  const std::pair<EngineSetting, bool> expected[] = {
+      {EngineSetting::kStatusBar, false},      {EngineSetting::kDefaultContextMenus, true},
+      {EngineSetting::kZoomControl, false},    {EngineSetting::kPinchZoom, false},
+      {EngineSetting::kDevTools, false},       {EngineSetting::kScript, true},
+      {EngineSetting::kGeneralAutofill, true}, {EngineSetting::kSwipeNavigation, false},
+      {EngineSetting::kNonClientRegionSupport, true},
+  };
+  const auto settings = engine_settings({});
+  ASSERT_EQ(settings.size(), std::size(expected));
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    EXPECT_EQ(settings[i].setting, expected[i].first) << i;
+    EXPECT_EQ(settings[i].enabled, expected[i].second) << i;
+  }
+}
+
+TEST(Settings, FollowTheWindowsWebKeys) {
+  using platform::EngineSetting;
+  const auto settings =
+      engine_settings({.zoom_hotkeys_enabled = true, .javascript_disabled = true, .devtools = true});
+  auto value = [&](EngineSetting s) {
+    for (const auto& entry : settings) {
+      if (entry.setting == s) return entry.enabled;
+    }
+    ADD_FAILURE() << "missing setting";
+    return false;
+  };
+  EXPECT_TRUE(value(EngineSetting::kZoomControl));
+  EXPECT_TRUE(value(EngineSetting::kPinchZoom));
+  EXPECT_FALSE(value(EngineSetting::kScript));
+  EXPECT_TRUE(value(EngineSetting::kDevTools));
+}
+
+TEST(MissingRuntimeDialog, TextAndLink) {
+  const auto dialog = missing_runtime_dialog();
+  EXPECT_EQ(dialog.title, "Error");
+  ASSERT_EQ(dialog.paragraphs.size(), 3u);
+  EXPECT_EQ(dialog.paragraphs[0], "Could not find the WebView2 Runtime.");
+  EXPECT_EQ(dialog.paragraphs[1],
+            "Make sure it is installed or download it from " + dialog.link_url);
+  EXPECT_EQ(dialog.paragraphs[2],
+            "You may have it installed on another user account, but it is not available for "
+            "this one.");
+  EXPECT_EQ(dialog.link_placeholder, dialog.link_url);
+}
+
+}  // namespace
+}  // namespace velmora::engine
