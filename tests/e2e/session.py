@@ -82,12 +82,20 @@ class Session:
         self._homes += 1
         return client_module.make_home(self.folder / f"home-{self._homes}")
 
-    def launch(self, program, args=(), home=None, scale=None, display_env=None, extra_env=None):
-        """Starts program (with args) on this session's display, trusting our certificates."""
+    def launch(self, program, args=(), home=None, scale=None, extra_env=None):
+        """Starts program (with args) on this session's display, trusting our certificates.
+
+        Each launch gets a fresh home unless one is given. A session without a
+        display of its own runs the program on the caller's display, with the
+        caller's environment and home.
+        """
+        if self.display is not None:
+            display_env, home = self.display.env(), home or self.new_home()
+        else:
+            display_env, home = {}, None
         client = client_module.Client(
-            [program, *args], self.certs.bundle,
-            display_env if display_env is not None else self.display.env(),
-            home or self.new_home(), scale=scale, extra_env=extra_env)
+            [program, *args], self.certs.bundle, display_env, home,
+            log_dir=home or self.folder, scale=scale, extra_env=extra_env)
         self._clients.append(client)
         return client.start()
 

@@ -38,15 +38,24 @@ def home_env(home):
 
 
 class Client:
-    """One run of a program. start() launches it; wait() gives its exit code."""
+    """One run of a program. start() launches it; wait() gives its exit code.
 
-    def __init__(self, argv, bundle, display_env, home, scale=None, extra_env=None):
+    With home=None the program gets the caller's whole environment and home
+    (a demo on the user's own display); otherwise a clean environment with
+    that home. Its output goes to stdout.log and stderr.log in log_dir.
+    """
+
+    def __init__(self, argv, bundle, display_env, home, log_dir=None, scale=None, extra_env=None):
         self.argv = [str(a) for a in argv]
         self.bundle = bundle
-        self.home = make_home(home)
-        self.env = {k: os.environ[k] for k in PASSED_THROUGH if k in os.environ}
+        if home is None:
+            self.home = None
+            self.env = dict(os.environ)
+        else:
+            self.home = make_home(home)
+            self.env = {k: os.environ[k] for k in PASSED_THROUGH if k in os.environ}
+            self.env.update(home_env(self.home))
         self.env.update(display_env)
-        self.env.update(home_env(self.home))
         self.env.update({
             "GDK_BACKEND": "x11",
             "NO_AT_BRIDGE": "1",  # no accessibility bus on a test display
@@ -54,8 +63,9 @@ class Client:
         if scale is not None:
             self.env["GDK_SCALE"] = str(scale)
         self.env.update(extra_env or {})
-        self.stdout_path = self.home / "stdout.log"
-        self.stderr_path = self.home / "stderr.log"
+        log_dir = pathlib.Path(log_dir or self.home)
+        self.stdout_path = log_dir / "stdout.log"
+        self.stderr_path = log_dir / "stderr.log"
         self.process = None
         self.started_at = None  # time.monotonic() just before the process was created
         self.returncode = None

@@ -85,6 +85,20 @@ class Windows:
 
         return procs.wait_until(settled, timeout, interval=0.1) or history[-1]
 
+    def has_content(self, window, path):
+        """Saves a picture of the screen to path and tells whether the window's
+        client area shows anything but one flat colour."""
+        self.display.screenshot(path)
+        rect = self.client_rect(window)
+        spread = self.display.run(["convert", str(path), "-crop",
+                                   f"{rect.width}x{rect.height}+{rect.x}+{rect.y}",
+                                   "-format", "%[fx:standard_deviation]", "info:"])
+        return float(spread) > 0.001
+
+    def wait_for_content(self, window, path, timeout=30.0):
+        """Waits until the window's client area shows something; the last picture is at path."""
+        return bool(procs.wait_until(lambda: self.has_content(window, path), timeout, interval=0.5))
+
     def close(self, window):
         """A user's close: activate the window and press Alt+F4, which openbox turns
         into a WM_DELETE_WINDOW request (the window is asked, not destroyed)."""

@@ -7,10 +7,12 @@
 
   const pageName = document.documentElement.dataset.page || location.pathname;
 
-  // Window properties the shell's injected scripts define (their names start
-  // with the product name, in any case).
+  // Window properties the shell's injected scripts define (their names hold
+  // the product name, in any case); velmoraTest is this script's own.
   function shellGlobals() {
-    return Object.getOwnPropertyNames(window).filter((name) => /velmora/i.test(name)).sort();
+    return Object.getOwnPropertyNames(window)
+      .filter((name) => /velmora/i.test(name) && name !== "velmoraTest")
+      .sort();
   }
 
   function facts() {
