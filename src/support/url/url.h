@@ -36,22 +36,39 @@ struct Url {
   std::string href() const;
   std::string serialize(bool exclude_fragment = false) const;
   // API getters of the URL class, with the standard's punctuation.
-  std::string origin() const;    // "null" for opaque origins
-  std::string protocol() const;  // scheme + ":"
+  std::string origin() const;          // "null" for opaque origins
+  std::string protocol() const;        // scheme + ":"
   std::string host_with_port() const;  // the "host" getter
   std::string hostname() const;
   std::string port_text() const;
   std::string pathname() const;
-  std::string search() const;    // "" or "?" + query
-  std::string hash() const;      // "" or "#" + fragment
+  std::string search() const;  // "" or "?" + query
+  std::string hash() const;    // "" or "#" + fragment
 };
 
 // The basic URL parser's states, for state overrides.
 enum class State : std::uint8_t {
-  kSchemeStart, kScheme, kNoScheme, kSpecialRelativeOrAuthority, kPathOrAuthority,
-  kRelative, kRelativeSlash, kSpecialAuthoritySlashes, kSpecialAuthorityIgnoreSlashes,
-  kAuthority, kHost, kHostname, kPort, kFile, kFileSlash, kFileHost, kPathStart, kPath,
-  kOpaquePath, kQuery, kFragment,
+  kSchemeStart,
+  kScheme,
+  kNoScheme,
+  kSpecialRelativeOrAuthority,
+  kPathOrAuthority,
+  kRelative,
+  kRelativeSlash,
+  kSpecialAuthoritySlashes,
+  kSpecialAuthorityIgnoreSlashes,
+  kAuthority,
+  kHost,
+  kHostname,
+  kPort,
+  kFile,
+  kFileSlash,
+  kFileHost,
+  kPathStart,
+  kPath,
+  kOpaquePath,
+  kQuery,
+  kFragment,
 };
 
 struct ParseError {
@@ -81,7 +98,13 @@ std::string percent_decode_to_utf8(std::string_view input);
 std::string percent_decode(std::string_view input);
 
 enum class EncodeSet : std::uint8_t {
-  kC0Control, kFragment, kQuery, kSpecialQuery, kPath, kUserinfo, kComponent,
+  kC0Control,
+  kFragment,
+  kQuery,
+  kSpecialQuery,
+  kPath,
+  kUserinfo,
+  kComponent,
   kApplicationXWwwFormUrlencoded,
 };
 // https://url.spec.whatwg.org/#string-percent-encode-after-encoding (UTF-8)

@@ -1,0 +1,693 @@
+// The basic URL parser: https://url.spec.whatwg.org/#concept-basic-url-parser
+// It works on UTF-8 bytes. Non-ASCII bytes only ever take part in
+// percent-encoding or host parsing, where a byte-wise walk gives the same
+// result as a walk over code points.
+#include <limits>
+
+#include "support/url/ascii.h"
+#include "support/url/failure.h"
+#include "support/url/percent_encoding.h"
+#include "support/url/url.h"
+
+namespace velmora::url {
+namespace {
+
+using detail::failure;
+
+constexpr int kEof = -1;
+
+// https://url.spec.whatwg.org/#single-dot-path-segment
+bool is_single_dot_segment(std::string_view s) {
+  return s == "." || (s.size() == 3 && s[0] == '%' && s[1] == '2' && (s[2] == 'e' || s[2] == 'E'));
+}
+
+// https://url.spec.whatwg.org/#double-dot-path-segment
+bool is_double_dot_segment(std::string_view s) {
+  switch (s.size()) {
+    case 2:
+      return s == "..";
+    case 4:
+      return (s[0] == '.' && is_single_dot_segment(s.substr(1))) ||
+             (s[3] == '.' && is_single_dot_segment(s.substr(0, 3)));
+    case 6:
+      return is_single_dot_segment(s.substr(0, 3)) && is_single_dot_segment(s.substr(3));
+    default:
+      return false;
+  }
+}
+
+bool contains_tab_or_newline(std::string_view input) {
+  for (const char c : input) {
+    if (detail::is_ascii_tab_or_newline(c)) return true;
+  }
+  return false;
+}
+
+class BasicParser {
+ public:
+  BasicParser(std::string_view input, const Url* base, Url& url,
+              std::optional<State> state_override)
+      : input_(input), base_(base), url_(url), state_override_(state_override) {
+    // 2.-3. Remove all ASCII tab or newline; most inputs have none.
+    if (contains_tab_or_newline(input_)) {
+      cleaned_.reserve(input_.size());
+      for (const char c : input_) {
+        if (!detail::is_ascii_tab_or_newline(c)) cleaned_.push_back(c);
+      }
+      input_ = cleaned_;
+    }
+    // 4.
+    state_ = state_override.value_or(State::kSchemeStart);
+  }
+
+  Expected<void, ParseError> run() {
+    // 9. Run the state machine; the pointer steps past the end only once,
+    // onto the EOF code point.
+    for (;; ++pointer_) {
+      const int c = pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : kEof;
+      const Step step = run_state(c);
+      if (step == Step::kFailure) return Unexpected(std::move(error_));
+      if (step == Step::kReturn) return {};
+      if (pointer_ == input_.size()) return {};
+    }
+  }
+
+ private:
+  enum class Step : std::uint8_t { kNext, kReturn, kFailure };
+
+  Step fail(std::string message) {
+    error_.message = std::move(message);
+    return Step::kFailure;
+  }
+
+  bool overridden() const { return state_override_.has_value(); }
+  bool special() const { return is_special_scheme(url_.scheme); }
+  // https://url.spec.whatwg.org/#remaining
+  std::string_view remaining() const {
+    return pointer_ < input_.size() ? input_.substr(pointer_ + 1) : std::string_view{};
+  }
+  bool remaining_starts_with(char c) const {
+    return pointer_ + 1 < input_.size() && input_[pointer_ + 1] == c;
+  }
+  // NOTE: the pointer is unsigned; "decrease by 1" at position 0 wraps and
+  // the loop's increment brings it back to 0.
+  void decrease_pointer(std::size_t n = 1) { pointer_ -= n; }
+
+  // Empty query or fragment, to be filled by the state of the same name.
+  void start_query() {
+    url_.query.emplace();
+    state_ = State::kQuery;
+  }
+  void start_fragment() {
+    url_.fragment.emplace();
+    state_ = State::kFragment;
+  }
+
+  void copy_authority_from_base() {
+    url_.username = base_->username;
+    url_.password = base_->password;
+    url_.host = base_->host;
+    url_.port = base_->port;
+  }
+
+  // https://url.spec.whatwg.org/#shorten-a-urls-path
+  void shorten_path() {
+    std::vector<std::string>& path = url_.path;
+    if (url_.scheme == "file" && path.size() == 1 &&
+        detail::is_normalized_windows_drive_letter(path[0])) {
+      return;
+    }
+    if (!path.empty()) path.pop_back();
+  }
+
+  Step run_state(int c) {
+    switch (state_) {
+      case State::kSchemeStart:
+        return scheme_start_state(c);
+      case State::kScheme:
+        return scheme_state(c);
+      case State::kNoScheme:
+        return no_scheme_state(c);
+      case State::kSpecialRelativeOrAuthority:
+        return special_relative_or_authority_state(c);
+      case State::kPathOrAuthority:
+        return path_or_authority_state(c);
+      case State::kRelative:
+        return relative_state(c);
+      case State::kRelativeSlash:
+        return relative_slash_state(c);
+      case State::kSpecialAuthoritySlashes:
+        return special_authority_slashes_state(c);
+      case State::kSpecialAuthorityIgnoreSlashes:
+        return special_authority_ignore_slashes_state(c);
+      case State::kAuthority:
+        return authority_state(c);
+      case State::kHost:
+      case State::kHostname:
+        return host_state(c);
+      case State::kPort:
+        return port_state(c);
+      case State::kFile:
+        return file_state(c);
+      case State::kFileSlash:
+        return file_slash_state(c);
+      case State::kFileHost:
+        return file_host_state(c);
+      case State::kPathStart:
+        return path_start_state(c);
+      case State::kPath:
+        return path_state(c);
+      case State::kOpaquePath:
+        return opaque_path_state(c);
+      case State::kQuery:
+        return query_state(c);
+      case State::kFragment:
+        return fragment_state(c);
+    }
+    return fail("URL parser reached an unknown state");
+  }
+
+  Step scheme_start_state(int c) {
+    // 1.
+    if (c != kEof && detail::is_ascii_alpha(static_cast<char>(c))) {
+      buffer_.push_back(detail::to_ascii_lower(static_cast<char>(c)));
+      state_ = State::kScheme;
+    } else if (!overridden()) {
+      // 2.
+      state_ = State::kNoScheme;
+      decrease_pointer();
+    } else {
+      // 3.
+      return fail("scheme must start with an ASCII letter");
+    }
+    return Step::kNext;
+  }
+
+  Step scheme_state(int c) {
+    const auto ch = static_cast<char>(c);
+    // 1.
+    if (c != kEof && (detail::is_ascii_alphanumeric(ch) || ch == '+' || ch == '-' || ch == '.')) {
+      buffer_.push_back(detail::to_ascii_lower(ch));
+      return Step::kNext;
+    }
+    if (c == ':') {
+      // 2.1 A setter may not switch between special and non-special
+      // schemes, nor to "file" when the URL has what file URLs cannot hold.
+      if (overridden()) {
+        const bool url_special = special();
+        const bool buffer_special = is_special_scheme(buffer_);
+        if (url_special != buffer_special) return Step::kReturn;
+        if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return Step::kReturn;
+        if (url_.scheme == "file" && url_.host && url_.host->empty()) return Step::kReturn;
+      }
+      // 2.2
+      url_.scheme = buffer_;
+      // 2.3
+      if (overridden()) {
+        if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
+        return Step::kReturn;
+      }
+      // 2.4
+      buffer_.clear();
+      if (url_.scheme == "file") {
+        // 2.5
+        state_ = State::kFile;
+      } else if (special() && base_ != nullptr && base_->scheme == url_.scheme) {
+        // 2.6
+        state_ = State::kSpecialRelativeOrAuthority;
+      } else if (special()) {
+        // 2.7
+        state_ = State::kSpecialAuthoritySlashes;
+      } else if (remaining_starts_with('/')) {
+        // 2.8
+        state_ = State::kPathOrAuthority;
+        ++pointer_;
+      } else {
+        // 2.9
+        url_.path.assign(1, std::string());
+        url_.has_opaque_path = true;
+        state_ = State::kOpaquePath;
+      }
+      return Step::kNext;
+    }
+    if (!overridden()) {
+      // 3. Not a scheme after all: start over without one.
+      buffer_.clear();
+      state_ = State::kNoScheme;
+      pointer_ = std::numeric_limits<std::size_t>::max();
+      return Step::kNext;
+    }
+    // 4.
+    return fail("scheme contains a code point other than an ASCII alphanumeric, '+', '-' or '.'");
+  }
+
+  Step no_scheme_state(int c) {
+    // 1.
+    if (base_ == nullptr || (base_->has_opaque_path && c != '#')) {
+      return fail(base_ == nullptr ? "relative URL without a base URL"
+                                   : "relative URL against a base URL with an opaque path");
+    }
+    if (base_->has_opaque_path && c == '#') {
+      // 2.
+      url_.scheme = base_->scheme;
+      url_.path = base_->path;
+      url_.has_opaque_path = true;
+      url_.query = base_->query;
+      start_fragment();
+    } else if (base_->scheme != "file") {
+      // 3.
+      state_ = State::kRelative;
+      decrease_pointer();
+    } else {
+      // 4.
+      state_ = State::kFile;
+      decrease_pointer();
+    }
+    return Step::kNext;
+  }
+
+  Step special_relative_or_authority_state(int c) {
+    if (c == '/' && remaining_starts_with('/')) {
+      state_ = State::kSpecialAuthorityIgnoreSlashes;
+      ++pointer_;
+    } else {
+      state_ = State::kRelative;
+      decrease_pointer();
+    }
+    return Step::kNext;
+  }
+
+  Step path_or_authority_state(int c) {
+    if (c == '/') {
+      state_ = State::kAuthority;
+    } else {
+      state_ = State::kPath;
+      decrease_pointer();
+    }
+    return Step::kNext;
+  }
+
+  Step relative_state(int c) {
+    // 2.
+    url_.scheme = base_->scheme;
+    if (c == '/' || (special() && c == '\\')) {
+      // 3.-4.
+      state_ = State::kRelativeSlash;
+      return Step::kNext;
+    }
+    // 5.1
+    copy_authority_from_base();
+    url_.path = base_->path;
+    url_.query = base_->query;
+    if (c == '?') {
+      // 5.2
+      start_query();
+    } else if (c == '#') {
+      // 5.3
+      start_fragment();
+    } else if (c != kEof) {
+      // 5.4
+      url_.query.reset();
+      shorten_path();
+      state_ = State::kPath;
+      decrease_pointer();
+    }
+    return Step::kNext;
+  }
+
+  Step relative_slash_state(int c) {
+    if (special() && (c == '/' || c == '\\')) {
+      // 1.
+      state_ = State::kSpecialAuthorityIgnoreSlashes;
+    } else if (c == '/') {
+      // 2.
+      state_ = State::kAuthority;
+    } else {
+      // 3.
+      copy_authority_from_base();
+      state_ = State::kPath;
+      decrease_pointer();
+    }
+    return Step::kNext;
+  }
+
+  Step special_authority_slashes_state(int c) {
+    state_ = State::kSpecialAuthorityIgnoreSlashes;
+    if (c == '/' && remaining_starts_with('/')) {
+      ++pointer_;
+    } else {
+      decrease_pointer();
+    }
+    return Step::kNext;
+  }
+
+  Step special_authority_ignore_slashes_state(int c) {
+    if (c != '/' && c != '\\') {
+      state_ = State::kAuthority;
+      decrease_pointer();
+    }
+    return Step::kNext;
+  }
+
+  Step authority_state(int c) {
+    if (c == '@') {
+      // 1.2 A second '@' belongs to the credentials.
+      if (at_sign_seen_) buffer_.insert(0, "%40");
+      // 1.3
+      at_sign_seen_ = true;
+      // 1.4 The first ':' separates username and password.
+      for (const char code_point : buffer_) {
+        if (code_point == ':' && !password_token_seen_) {
+          password_token_seen_ = true;
+          continue;
+        }
+        detail::append_utf8_percent_encoded(password_token_seen_ ? url_.password : url_.username,
+                                            code_point, EncodeSet::kUserinfo);
+      }
+      // 1.5
+      buffer_.clear();
+    } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+      // 2.1
+      if (at_sign_seen_ && buffer_.empty()) return fail("URL has credentials but no host");
+      // 2.2 Go back and read the buffer again as the host.
+      decrease_pointer(buffer_.size() + 1);
+      buffer_.clear();
+      state_ = State::kHost;
+    } else {
+      // 3.
+      buffer_.push_back(static_cast<char>(c));
+    }
+    return Step::kNext;
+  }
+
+  // Host parsing of the buffer, stored into the URL.
+  bool set_host_from_buffer() {
+    auto host = parse_host(buffer_, !special());
+    if (!host) {
+      error_ = std::move(host).error();
+      return false;
+    }
+    url_.host = std::move(*host);
+    buffer_.clear();
+    return true;
+  }
+
+  Step host_state(int c) {
+    if (overridden() && url_.scheme == "file") {
+      // 1.
+      decrease_pointer();
+      state_ = State::kFileHost;
+    } else if (c == ':' && !inside_brackets_) {
+      // 2.1
+      if (buffer_.empty()) return fail("URL has a port but no host");
+      // 2.2
+      if (state_override_ == State::kHostname) return fail("hostname cannot include a port");
+      // 2.3-2.5
+      if (!set_host_from_buffer()) return Step::kFailure;
+      state_ = State::kPort;
+    } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+      // 3.
+      decrease_pointer();
+      // 3.1
+      if (special() && buffer_.empty()) return fail("URL of a special scheme has an empty host");
+      // 3.2
+      if (overridden() && buffer_.empty() && (url_.includes_credentials() || url_.port)) {
+        return fail("host cannot be emptied while the URL has credentials or a port");
+      }
+      // 3.3-3.5
+      if (!set_host_from_buffer()) return Step::kFailure;
+      state_ = State::kPathStart;
+      // 3.6
+      if (overridden()) return Step::kReturn;
+    } else {
+      // 4.
+      if (c == '[') inside_brackets_ = true;
+      if (c == ']') inside_brackets_ = false;
+      buffer_.push_back(static_cast<char>(c));
+    }
+    return Step::kNext;
+  }
+
+  Step port_state(int c) {
+    if (c != kEof && detail::is_ascii_digit(static_cast<char>(c))) {
+      // 1.
+      buffer_.push_back(static_cast<char>(c));
+      return Step::kNext;
+    }
+    if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') || overridden()) {
+      // 2.1
+      if (!buffer_.empty()) {
+        std::uint32_t port = 0;
+        for (const char digit : buffer_) {
+          port = port * 10 + static_cast<std::uint32_t>(digit - '0');
+          if (port > 0xFFFF) return fail("port " + buffer_ + " is out of range");
+        }
+        const auto port16 = static_cast<std::uint16_t>(port);
+        if (default_port(url_.scheme) == port16) {
+          url_.port.reset();
+        } else {
+          url_.port = port16;
+        }
+        buffer_.clear();
+        if (overridden()) return Step::kReturn;
+      }
+      // 2.2
+      if (overridden()) return fail("port must start with a digit");
+      // 2.3
+      state_ = State::kPathStart;
+      decrease_pointer();
+      return Step::kNext;
+    }
+    // 3.
+    return fail("port contains a non-digit");
+  }
+
+  Step file_state(int c) {
+    // 1.-2.
+    url_.scheme = "file";
+    url_.host.emplace();
+    if (c == '/' || c == '\\') {
+      // 3.
+      state_ = State::kFileSlash;
+    } else if (base_ != nullptr && base_->scheme == "file") {
+      // 4.1
+      url_.host = base_->host;
+      url_.path = base_->path;
+      url_.query = base_->query;
+      if (c == '?') {
+        // 4.2
+        start_query();
+      } else if (c == '#') {
+        // 4.3
+        start_fragment();
+      } else if (c != kEof) {
+        // 4.4
+        url_.query.reset();
+        if (!detail::starts_with_windows_drive_letter(input_.substr(pointer_))) {
+          shorten_path();
+        } else {
+          url_.path.clear();
+        }
+        state_ = State::kPath;
+        decrease_pointer();
+      }
+    } else {
+      // 5.
+      state_ = State::kPath;
+      decrease_pointer();
+    }
+    return Step::kNext;
+  }
+
+  Step file_slash_state(int c) {
+    if (c == '/' || c == '\\') {
+      // 1.
+      state_ = State::kFileHost;
+      return Step::kNext;
+    }
+    // 2.1
+    if (base_ != nullptr && base_->scheme == "file") {
+      url_.host = base_->host;
+      if (!detail::starts_with_windows_drive_letter(input_.substr(pointer_)) &&
+          !base_->path.empty() && detail::is_normalized_windows_drive_letter(base_->path[0])) {
+        url_.path.push_back(base_->path[0]);
+      }
+    }
+    // 2.2
+    state_ = State::kPath;
+    decrease_pointer();
+    return Step::kNext;
+  }
+
+  Step file_host_state(int c) {
+    if (c != kEof && c != '/' && c != '\\' && c != '?' && c != '#') {
+      // 2.
+      buffer_.push_back(static_cast<char>(c));
+      return Step::kNext;
+    }
+    // 1.
+    decrease_pointer();
+    if (!overridden() && detail::is_windows_drive_letter(buffer_)) {
+      // 1.1 The buffer stays: the path state takes it as the first segment.
+      state_ = State::kPath;
+    } else if (buffer_.empty()) {
+      // 1.2
+      url_.host.emplace();
+      if (overridden()) return Step::kReturn;
+      state_ = State::kPathStart;
+    } else {
+      // 1.3
+      if (!set_host_from_buffer()) return Step::kFailure;
+      if (url_.host == "localhost") url_.host->clear();
+      if (overridden()) return Step::kReturn;
+      state_ = State::kPathStart;
+    }
+    return Step::kNext;
+  }
+
+  Step path_start_state(int c) {
+    if (special()) {
+      // 1.
+      state_ = State::kPath;
+      if (c != '/' && c != '\\') decrease_pointer();
+    } else if (!overridden() && c == '?') {
+      // 2.
+      start_query();
+    } else if (!overridden() && c == '#') {
+      // 3.
+      start_fragment();
+    } else if (c != kEof) {
+      // 4.
+      state_ = State::kPath;
+      if (c != '/') decrease_pointer();
+    } else if (overridden() && !url_.host) {
+      // 5.
+      url_.path.emplace_back();
+    }
+    return Step::kNext;
+  }
+
+  Step path_state(int c) {
+    const bool slash = c == '/' || (special() && c == '\\');
+    if (!(c == kEof || slash || (!overridden() && (c == '?' || c == '#')))) {
+      // 2.3
+      detail::append_utf8_percent_encoded(buffer_, static_cast<char>(c), EncodeSet::kPath);
+      return Step::kNext;
+    }
+    if (is_double_dot_segment(buffer_)) {
+      // 1.2
+      shorten_path();
+      if (!slash) url_.path.emplace_back();
+    } else if (is_single_dot_segment(buffer_)) {
+      // 1.3
+      if (!slash) url_.path.emplace_back();
+    } else {
+      // 1.4 Windows drive letter quirk: "C|" becomes "C:".
+      if (url_.scheme == "file" && url_.path.empty() && detail::is_windows_drive_letter(buffer_)) {
+        buffer_[1] = ':';
+      }
+      url_.path.push_back(buffer_);
+    }
+    // 1.5
+    buffer_.clear();
+    if (c == '?') {
+      // 1.6
+      start_query();
+    } else if (c == '#') {
+      // 1.7
+      start_fragment();
+    }
+    return Step::kNext;
+  }
+
+  Step opaque_path_state(int c) {
+    std::string& path = url_.path.front();
+    if (c == '?') {
+      // 1.
+      start_query();
+    } else if (c == '#') {
+      // 2.
+      start_fragment();
+    } else if (c == ' ') {
+      // 3. A space before the query or fragment is encoded so that it
+      // survives a round trip.
+      if (remaining_starts_with('?') || remaining_starts_with('#')) {
+        path.append("%20");
+      } else {
+        path.push_back(' ');
+      }
+    } else if (c != kEof) {
+      // 4.
+      detail::append_utf8_percent_encoded(path, static_cast<char>(c), EncodeSet::kC0Control);
+    }
+    return Step::kNext;
+  }
+
+  Step query_state(int c) {
+    // NOTE: the output encoding is always UTF-8, which is stateless, so the
+    // query is encoded as it is read instead of through a buffer.
+    if ((!overridden() && c == '#') || c == kEof) {
+      // 2.
+      if (c == '#') {
+        start_fragment();
+      }
+    } else {
+      // 3.
+      detail::append_utf8_percent_encoded(*url_.query, static_cast<char>(c),
+                                          special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
+    }
+    return Step::kNext;
+  }
+
+  Step fragment_state(int c) {
+    if (c != kEof) {
+      detail::append_utf8_percent_encoded(*url_.fragment, static_cast<char>(c),
+                                          EncodeSet::kFragment);
+    }
+    return Step::kNext;
+  }
+
+  std::string_view input_;
+  std::string cleaned_;
+  const Url* base_;
+  Url& url_;
+  std::optional<State> state_override_;
+  State state_ = State::kSchemeStart;
+  std::size_t pointer_ = 0;
+  std::string buffer_;
+  bool at_sign_seen_ = false;
+  bool inside_brackets_ = false;
+  bool password_token_seen_ = false;
+  ParseError error_;
+};
+
+// 1.2-1.3 Leading and trailing C0 control or space.
+std::string_view trim_c0_control_or_space(std::string_view input) {
+  while (!input.empty() && detail::is_c0_control_or_space(input.front())) input.remove_prefix(1);
+  while (!input.empty() && detail::is_c0_control_or_space(input.back())) input.remove_suffix(1);
+  return input;
+}
+
+}  // namespace
+
+Expected<Url, ParseError> parse(std::string_view input, const Url* base) {
+  Url url;
+  auto result = BasicParser(trim_c0_control_or_space(input), base, url, std::nullopt).run();
+  if (!result) return Unexpected(std::move(result).error());
+  return url;
+}
+
+Expected<Url, ParseError> parse(std::string_view input, std::string_view base) {
+  auto parsed_base = parse(base);
+  if (!parsed_base) {
+    return failure("base URL is invalid: " + std::move(parsed_base).error().message);
+  }
+  return parse(input, &*parsed_base);
+}
+
+Expected<void, ParseError> basic_parse_with_override(std::string_view input, Url& url,
+                                                     State state_override) {
+  return BasicParser(input, nullptr, url, state_override).run();
+}
+
+}  // namespace velmora::url

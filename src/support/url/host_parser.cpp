@@ -1,0 +1,63 @@
+// https://url.spec.whatwg.org/#concept-host-parser; hosts are returned in
+// their serialised form, so IPv4 and IPv6 addresses come back as text.
+#include "support/url/ascii.h"
+#include "support/url/failure.h"
+#include "support/url/ip_address.h"
+#include "support/url/percent_encoding.h"
+#include "support/url/utf8.h"
+
+namespace velmora::url {
+namespace {
+
+// https://url.spec.whatwg.org/#concept-opaque-host-parser
+Expected<std::string, ParseError> parse_opaque_host(std::string_view input) {
+  // 1. Forbidden host code points are failure.
+  for (const char c : input) {
+    if (detail::is_forbidden_host_code_point(c)) {
+      return detail::failure("host \"" + std::string(input) + "\" contains a forbidden code point");
+    }
+  }
+  // 4. (2.-3. are validation errors only.)
+  return percent_encode(input, EncodeSet::kC0Control);
+}
+
+bool needs_decoding(std::string_view input) {
+  for (const char c : input) {
+    if (c == '%' || !detail::is_ascii(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Expected<std::string, ParseError> parse_host(std::string_view input, bool is_opaque) {
+  // 1. Bracketed IPv6 addresses.
+  if (!input.empty() && input.front() == '[') {
+    if (input.size() < 2 || input.back() != ']') return detail::failure("IPv6 host lacks its ']'");
+    auto address = detail::parse_ipv6(input.substr(1, input.size() - 2));
+    if (!address) return Unexpected(std::move(address).error());
+    return "[" + detail::serialize_ipv6(*address) + "]";
+  }
+  // 2.
+  if (is_opaque) return parse_opaque_host(input);
+  // 3. The state machine never passes an empty domain; callers outside it may.
+  if (input.empty()) return detail::failure("host is empty");
+  // 5. Percent-decode, then UTF-8 decode without BOM. NOTE: plain ASCII
+  // input decodes to itself, so it skips the copies.
+  Expected<std::string, ParseError> ascii_domain =
+      needs_decoding(input)
+          ? domain_to_ascii(detail::utf8_decode_without_bom(percent_decode(input)))
+          : domain_to_ascii(input);
+  // 7.
+  if (!ascii_domain) return ascii_domain;
+  // 8. A domain that ends in a number is an IPv4 address.
+  if (detail::ends_in_a_number(*ascii_domain)) {
+    auto ipv4 = detail::parse_ipv4(*ascii_domain);
+    if (!ipv4) return Unexpected(std::move(ipv4).error());
+    return detail::serialize_ipv4(*ipv4);
+  }
+  // 9.
+  return ascii_domain;
+}
+
+}  // namespace velmora::url
