@@ -1,0 +1,60 @@
+#include "frontend_folder.h"
+
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace velmora::assets {
+namespace fs = std::filesystem;
+
+namespace {
+
+Expected<std::vector<std::uint8_t>> read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return make_error("cannot open " + file.string());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (in.bad()) return make_error("cannot read " + file.string());
+  return bytes;
+}
+
+}  // namespace
+
+Expected<std::vector<FolderFile>> read_frontend_folder(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    return make_error("frontend folder " + folder.string() + " is not a directory");
+  }
+  std::vector<FolderFile> files;
+  fs::recursive_directory_iterator it(folder, error);
+  if (error) return make_error("cannot list " + folder.string() + ": " + error.message());
+  for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (error) return make_error("cannot list " + folder.string() + ": " + error.message());
+    if (!it->is_regular_file(error)) continue;
+    auto bytes = read_file(it->path());
+    if (!bytes) return Unexpected(bytes.error());
+    files.push_back(
+        {"/" + it->path().lexically_relative(folder).generic_string(), *std::move(bytes)});
+  }
+  if (error) return make_error("cannot list " + folder.string() + ": " + error.message());
+  std::sort(files.begin(), files.end(),
+            [](const FolderFile& a, const FolderFile& b) { return a.key < b.key; });
+  return files;
+}
+
+Expected<std::vector<std::uint8_t>> brotli_compress(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> stream(BrotliEncoderMaxCompressedSize(bytes.size()));
+  std::size_t size = stream.size();
+  if (stream.empty() ||
+      BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
+                            bytes.size(), bytes.data(), &size, stream.data()) == BROTLI_FALSE) {
+    return make_error("brotli compression failed");
+  }
+  stream.resize(size);
+  return stream;
+}
+
+}  // namespace velmora::assets
