@@ -95,9 +95,11 @@ class Windows:
                                    "-format", "%[fx:standard_deviation]", "info:"])
         return float(spread) > 0.001
 
-    def wait_for_content(self, window, path, timeout=30.0):
-        """Waits until the window's client area shows something; the last picture is at path."""
-        return bool(procs.wait_until(lambda: self.has_content(window, path), timeout, interval=0.5))
+    def wait_for_content(self, window, path, timeout=30.0, shown=True):
+        """Waits until the window's client area shows something (or, with shown=False,
+        only one flat colour); returns whether it did. The last picture is at path."""
+        return bool(procs.wait_until(lambda: self.has_content(window, path) == shown,
+                                     timeout, interval=0.5))
 
     def close(self, window):
         """A user's close: activate the window and press Alt+F4, which openbox turns
