@@ -2,15 +2,19 @@
 # Start-up benchmark: the client against a bare WebKitGTK program, under a
 # private X display, against the local HTTPS test web application.
 #
-#   scripts/bench-startup.sh BUILD_DIR [--runs N] [--json FILE]
+#   scripts/bench-startup.sh [BUILD_DIR] [--runs N] [--json FILE]
 #
-# Needs the targets velmora and bare_webkit built in BUILD_DIR. Without the
-# client it measures the bare program alone.
+# Needs the targets velmora and bare_webkit built in BUILD_DIR (default:
+# build/ in the source tree). Without the client it measures the bare
+# program alone.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:?usage: bench-startup.sh BUILD_DIR [--runs N] [--json FILE]}
-shift
+build="$here/../build"
+if [ $# -ge 1 ] && [ -d "$1" ]; then
+  build=$1
+  shift
+fi
 
 bare="$build/bench/startup/bare_webkit"
 client="$build/src/app/velmora"

@@ -10,6 +10,9 @@ authority trusted for each run only). For each run it measures:
   peak RSS   VmHWM summed over the program and its engine processes, read
              after the first frame (and VmHWM of the program's own process)
 
+Each program keeps its home (and so its engine profile) across its runs, as
+an installed program would; one uncounted warm-up start each comes first.
+
 and prints medians for both and the ratio client / bare.
 
     bench_startup.py --client build/src/app/velmora --bare build/bench/startup/bare_webkit
@@ -32,9 +35,10 @@ LIMIT = 60.0  # seconds to wait for a window, a report or an exit
 
 
 class Program:
-    def __init__(self, name, argv):
+    def __init__(self, name, argv, home):
         self.name = name
         self.argv = argv
+        self.home = home       # kept across runs, like an installed program's profile
         self.startup = []      # seconds
         self.rss_tree = []     # KiB
         self.rss_main = []     # KiB
@@ -43,7 +47,7 @@ class Program:
 def run_once(session, program):
     """One start, first frame, measurement and close. Returns (seconds, tree KiB, main KiB)."""
     mark = session.webapp.reports.last_seq
-    client = session.launch(program.argv[0], program.argv[1:])
+    client = session.launch(program.argv[0], program.argv[1:], home=program.home)
     try:
         report = session.webapp.wait_for_report("loaded", since=mark, timeout=LIMIT)
         if report is None:
@@ -80,11 +84,12 @@ def main(argv=None):
     with session_module.Session() as session:
         url = session.url
         session.webapp.set_start_page(START_PAGE)
-        programs = [Program("bare", [args.bare, url])]
+        programs = [Program("bare", [args.bare, url], session.new_home())]
         if args.client:
-            programs.insert(0, Program("client", [args.client]))
+            programs.insert(0, Program("client", [args.client], session.new_home()))
 
-        # One warm-up start each, not counted: the first start pays for cold file caches.
+        # One warm-up start each, not counted: the first start pays for cold
+        # file caches and creates the profile and shader cache.
         for program in programs:
             run_once(session, program)
         for round_number in range(args.runs):
