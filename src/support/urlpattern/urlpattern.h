@@ -16,8 +16,8 @@ namespace velmora::urlpattern {
 
 // https://urlpattern.spec.whatwg.org/#dictdef-urlpatterninit
 struct Init {
-  std::optional<std::string> protocol, username, password, hostname, port, pathname, search,
-      hash, base_url;
+  std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash,
+      base_url;
 };
 
 enum class IgnoreCase : bool { No = false, Yes = true };
@@ -56,8 +56,8 @@ class UrlPattern {
 
   // https://urlpattern.spec.whatwg.org/#url-pattern-match; a failure to
   // process the input is an error, no match is an empty optional.
-  Expected<std::optional<Result>, PatternError> exec(const Input& input,
-                                                     std::optional<std::string_view> base_url = {}) const;
+  Expected<std::optional<Result>, PatternError> exec(
+      const Input& input, std::optional<std::string_view> base_url = {}) const;
   Expected<bool, PatternError> test(const Input& input,
                                     std::optional<std::string_view> base_url = {}) const;
   // Matching an already parsed URL, the common case for callers.
