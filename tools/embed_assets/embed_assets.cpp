@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brotli_encode.h"
 #include "frontend_folder.h"
 #include "perfect_hash_builder.h"
 #include "table_source.h"

@@ -1,7 +1,5 @@
 #include "frontend_folder.h"
 
-#include <brotli/encode.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -43,18 +41,6 @@ Expected<std::vector<FolderFile>> read_frontend_folder(const fs::path& folder) {
   std::sort(files.begin(), files.end(),
             [](const FolderFile& a, const FolderFile& b) { return a.key < b.key; });
   return files;
-}
-
-Expected<std::vector<std::uint8_t>> brotli_compress(const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> stream(BrotliEncoderMaxCompressedSize(bytes.size()));
-  std::size_t size = stream.size();
-  if (stream.empty() ||
-      BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
-                            bytes.size(), bytes.data(), &size, stream.data()) == BROTLI_FALSE) {
-    return make_error("brotli compression failed");
-  }
-  stream.resize(size);
-  return stream;
 }
 
 }  // namespace velmora::assets

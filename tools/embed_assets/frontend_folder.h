@@ -18,7 +18,4 @@ struct FolderFile {
 // Every regular file below `folder`, sorted by key.
 Expected<std::vector<FolderFile>> read_frontend_folder(const std::filesystem::path& folder);
 
-// The brotli stream of `bytes` at quality 11 with the largest standard window.
-Expected<std::vector<std::uint8_t>> brotli_compress(const std::vector<std::uint8_t>& bytes);
-
 }  // namespace velmora::assets
