@@ -111,15 +111,19 @@ std::string uri_for(const Form& form, const ServeCase& c) {
   return c.absolute ? c.suffix : form.base + c.suffix;
 }
 
-TEST(AssetServer, StartPageForEveryPath) {
-  const TestTable table = TestTable::compressed({{"/index.html", std::string(kPage)}});
-  const EmbeddedAssetProvider provider(table.table());
+void serve_in_every_form(const AssetProvider& provider, const std::vector<ServeCase>& cases) {
   for (const auto& form : kForms) {
-    for (const auto& c : kStartPageCases) {
+    for (const auto& c : cases) {
       SCOPED_TRACE(form.name + " " + c.name);
       expect_response(serve(provider, uri_for(form, c), kOrigin, form.form), c);
     }
   }
+}
+
+TEST(AssetServer, StartPageForEveryPath) {
+  const TestTable table = TestTable::compressed({{"/index.html", std::string(kPage)}});
+  const EmbeddedAssetProvider provider(table.table());
+  serve_in_every_form(provider, kStartPageCases);
 }
 
 TEST(AssetServer, CorruptStreamAnswers500WithThePath) {
@@ -127,12 +131,7 @@ TEST(AssetServer, CorruptStreamAnswers500WithThePath) {
   stream.resize(stream.size() / 2);
   const TestTable table({StoredFile{"/index.html", stream}});
   const EmbeddedAssetProvider provider(table.table());
-  for (const auto& form : kForms) {
-    for (const auto& c : kCorruptCases) {
-      SCOPED_TRACE(form.name + " " + c.name);
-      expect_response(serve(provider, uri_for(form, c), kOrigin, form.form), c);
-    }
-  }
+  serve_in_every_form(provider, kCorruptCases);
 }
 
 TEST(AssetServer, FallbackOrderAndContentTypes) {
@@ -151,12 +150,7 @@ TEST(AssetServer, FallbackOrderAndContentTypes) {
       {"/file.weird", "x"},
   });
   const EmbeddedAssetProvider provider(table.table());
-  for (const auto& form : kForms) {
-    for (const auto& c : kSiteCases) {
-      SCOPED_TRACE(form.name + " " + c.name);
-      expect_response(serve(provider, uri_for(form, c), kOrigin, form.form), c);
-    }
-  }
+  serve_in_every_form(provider, kSiteCases);
 }
 
 // Each engine's prefix is recognised only in its own form's rewrite; the
