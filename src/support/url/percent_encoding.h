@@ -14,7 +14,7 @@ namespace velmora::url::detail {
 extern const std::array<std::uint8_t, 256> kEncodeSetTable;
 
 inline bool in_encode_set(unsigned char byte, EncodeSet set) {
-  return (kEncodeSetTable[byte] >> static_cast<unsigned>(set) & 1U) != 0;
+  return ((static_cast<unsigned>(kEncodeSetTable[byte]) >> static_cast<unsigned>(set)) & 1U) != 0;
 }
 
 // https://url.spec.whatwg.org/#percent-encode
