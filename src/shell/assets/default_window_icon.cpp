@@ -1,0 +1,11 @@
+#include "shell/assets/default_window_icon.h"
+
+namespace velmora::icons {
+
+static_assert(kDefaultWindowIcon.size() == 4 * kDefaultWindowIconWidth * kDefaultWindowIconHeight);
+
+platform::RgbaImageView default_window_icon() {
+  return {kDefaultWindowIcon, kDefaultWindowIconWidth, kDefaultWindowIconHeight};
+}
+
+}  // namespace velmora::icons

@@ -1,0 +1,32 @@
+// Reading the icon container of the icon set: its directory and its PNG
+// images.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "support/expected.h"
+
+namespace velmora::icons {
+
+struct IconEntry {
+  std::uint32_t width = 0;  // 256 where the directory writes 0
+  std::uint32_t height = 0;
+  std::span<const std::uint8_t> image;  // the stored image, inside the file's bytes
+};
+
+// The entries of an .ico file, in directory order. Fails unless the header
+// says type 1 (icon) and every image lies inside the file.
+Expected<std::vector<IconEntry>> parse_icon_directory(std::span<const std::uint8_t> file);
+
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;  // rows top to bottom, R G B A, straight alpha
+};
+
+// Decodes a complete PNG file to 8-bit RGBA with straight alpha.
+Expected<RgbaImage> decode_png_rgba(std::span<const std::uint8_t> png);
+
+}  // namespace velmora::icons
