@@ -1,0 +1,66 @@
+// The request gate's decision on a refused module command: classify the
+// origin, lock, resolve against the catalogue and the empty grant set, and
+// build the refusal. Goal: well under 1 µs per request.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "permissions/catalogue.h"
+#include "shell/acl/request_gate.h"
+#include "shell/scheme_names.h"
+
+namespace {
+
+using namespace velmora;
+
+struct Fixture {
+  acl::SharedAuthority authority{acl::AccessAuthority(permissions::build_catalogue(), {})};
+  acl::ModuleRegistry modules;
+  acl::NoAppCommands app;
+  acl::RequestGate gate{authority,
+                        modules,
+                        app,
+                        {acl::CustomSchemeForm::HttpLocalhostSubdomain,
+                         std::string(shell::kAppLocalScheme),
+                         {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}}};
+};
+
+acl::Request make_request(std::string_view page) {
+  return {"plugin:opener|open_url", "main", "main", url::parse(page).value(),
+          nlohmann::json::object(), {}};
+}
+
+void refuse(benchmark::State& state, std::string_view page) {
+  Fixture fixture;
+  acl::Request request = make_request(page);
+  for (auto _ : state) {
+    // A refusal leaves the request untouched, so one serves every round.
+    acl::GateOutcome outcome = fixture.gate.judge(std::move(request), [](acl::Reply) {});
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+
+void BM_RefuseRemotePage(benchmark::State& state) {
+  refuse(state, "https://localhost:47443/capsules/today");
+}
+BENCHMARK(BM_RefuseRemotePage);
+
+void BM_RefuseLocalPage(benchmark::State& state) {
+  refuse(state, "http://velmora.localhost/index.html");
+}
+BENCHMARK(BM_RefuseLocalPage);
+
+// The same with a fresh copy of the request each round, as a transport
+// that keeps its own would pay.
+void BM_RefuseRemotePageWithRequestCopy(benchmark::State& state) {
+  Fixture fixture;
+  const acl::Request prototype = make_request("https://localhost:47443/capsules/today");
+  for (auto _ : state) {
+    acl::Request request = prototype;
+    acl::GateOutcome outcome = fixture.gate.judge(std::move(request), [](acl::Reply) {});
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+BENCHMARK(BM_RefuseRemotePageWithRequestCopy);
+
+}  // namespace
