@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target (the fuzz_* targets of fuzz/*/) with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs each one for the
+# given number of seconds (default 30). A folder's corpus/ seeds its target;
+# new inputs go to build-fuzz/corpus/<target>, crashes to
+# build-fuzz/crashes/<target>. Exits non-zero when a target fails.
+#
+#   scripts/fuzz.sh [seconds] [target...]
+set -euo pipefail
+
+seconds=${1:-30}
+shift || true
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}
+app_url=${VELMORA_APP_URL:-https://localhost:47443/}
+
+if ! [[ $seconds =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 [seconds] [target...]" >&2
+  exit 2
+fi
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVELMORA_APP_URL="$app_url" \
+  -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_GTK=OFF \
+  -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
+
+# Every fuzz_* target the build knows, or the ones named on the command line.
+if (($# > 0)); then
+  targets=("$@")
+else
+  mapfile -t targets < <(ninja -C "$build" -t targets all |
+    sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): phony$/\1/p' | sort -u)
+fi
+if ((${#targets[@]} == 0)); then
+  echo "no fuzz_* targets found" >&2
+  exit 1
+fi
+
+cmake --build "$build" --target "${targets[@]}" -j "${VELMORA_FUZZ_JOBS:-2}"
+
+status=0
+for target in "${targets[@]}"; do
+  binary=$(find "$build/fuzz" -type f -name "$target" -perm -u+x | head -n 1)
+  if [[ -z $binary ]]; then
+    echo "$target: no binary under $build/fuzz" >&2
+    status=1
+    continue
+  fi
+  work_corpus="$build/corpus/$target"
+  crashes="$build/crashes/$target"
+  mkdir -p "$work_corpus" "$crashes"
+  # The seed corpus sits beside the target's sources: fuzz/<folder>/corpus.
+  folder=$(basename "$(dirname "$binary")")
+  corpora=("$work_corpus")
+  [[ -d $root/fuzz/$folder/corpus ]] && corpora+=("$root/fuzz/$folder/corpus")
+
+  echo "== $target: ${seconds}s, corpus ${corpora[*]}"
+  if ! "$binary" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$crashes/" "${corpora[@]}"; then
+    echo "== $target FAILED; reproducers in $crashes" >&2
+    status=1
+  fi
+done
+exit $status
