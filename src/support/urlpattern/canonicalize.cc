@@ -102,7 +102,11 @@ Canonical canonicalize_port(std::string_view port_value,
   // 2. Let dummyURL be the result of creating a dummy URL.
   url::Url dummy_url = create_dummy_url();
   // 3. If protocolValue was given, then set dummyURL's scheme to protocolValue.
-  if (protocol_value) dummy_url.scheme = std::string(*protocol_value);
+  // NOTE: without a protocol the dummy URL's "https" would turn the fixed text
+  // "443" of a pattern such as "443*" into the empty string; WPT expects the
+  // digits kept, so no scheme (and no default port) applies then. A whole port
+  // pattern equal to the default port is still emptied by create's step 6.
+  dummy_url.scheme = protocol_value ? std::string(*protocol_value) : std::string();
   // 4. Let parseResult be the result of running basic URL parser given portValue with
   // dummyURL as url and port state as state override.
   auto parse_result = url::basic_parse_with_override(port_value, dummy_url, url::State::kPort);

@@ -1,21 +1,24 @@
 // Engine choice. URL patterns compile to ECMAScript regular expressions with
-// the "v" flag. Candidates, measured on the WPT urlpatterntestdata.json cases
-// (tests/conformance/urlpattern, target urlpattern_engine_comparison):
+// the "v" flag. Measured on the 369 cases of WPT urlpatterntestdata.json
+// (targets urlpattern_pass_count_pcre2 / _stdregex in tests/conformance/urlpattern):
 //
-// - std::regex (ECMAScript grammar, given the standard's pattern text as is):
-//   ENGINE_STD_REGEX_RESULT. It has no named groups, no lookbehind, no
-//   \u{...}, no v-flag class syntax, works on bytes rather than code points,
-//   and reports errors by throwing.
+// - std::regex, ECMAScript grammar, given the standard's pattern text as is:
+//   362 of 369. It lacks named groups ("(?<x>a)" fails to compile), lookbehind,
+//   \u{...} and v-flag class set operations ("[[a-z]--a]", "[\d&&[0-1]]"),
+//   accepts what unicode mode rejects ("\m", "\H"), works on bytes rather than
+//   code points, and reports errors by throwing.
+// - PCRE2 given the same text unchanged: 344 of 369 ("[^]" does not compile,
+//   no set operations, "(?R)" and "\H" are accepted).
 // - PCRE2 (libpcre2-8, PCRE2_UTF | PCRE2_DOLLAR_ENDONLY |
-//   PCRE2_MATCH_UNSET_BACKREF, PCRE2_CASELESS for ignoreCase), fed by
-//   regex_translator.cc, which validates the ECMAScript syntax and rewrites
-//   what differs (\d \s \w stay ASCII/ECMAScript sets, "." excludes only line
-//   terminators, \u{...}, class set operations, named groups by number):
-//   ENGINE_PCRE2_RESULT. It also has a JIT and a match limit against
-//   runaway backtracking.
+//   PCRE2_MATCH_UNSET_BACKREF, PCRE2_CASELESS for ignoreCase) behind
+//   regex_translator.cc, which parses the ECMAScript syntax, rejects what a
+//   v-flag engine rejects and rewrites what differs (ASCII \d \w, ECMAScript \s,
+//   "." without line terminators, \u{...}, set operations, named groups by
+//   number, empty iterations of quantified groups): 369 of 369. PCRE2 also
+//   brings a JIT and a match limit against runaway backtracking.
 //
-// PCRE2 it is. Building with VELMORA_URLPATTERN_STD_REGEX swaps in the
-// std::regex engine; only the comparison program does that.
+// PCRE2 with the translator it is. Defining VELMORA_URLPATTERN_STD_REGEX swaps
+// in std::regex; only the comparison program does that.
 #include "support/urlpattern/regex.h"
 
 #include "support/urlpattern/error.h"
@@ -63,6 +66,7 @@ pcre2_match_context* match_context() {
 struct Regex::Compiled {
   std::unique_ptr<pcre2_code, CodeDeleter> code;
   std::uint32_t capture_count = 0;
+  std::vector<Translation::GroupRange> empty_means_unset;
 
   // Runs the match; returns the match data on success.
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> match(std::string_view subject) const {
@@ -86,8 +90,8 @@ Expected<Regex, PatternError> Regex::create(std::string_view ecmascript_pattern,
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
   std::unique_ptr<pcre2_code, CodeDeleter> code(
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->data()), translated->size(), options,
-                    &error_code, &error_offset, nullptr));
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated->pattern.data()),
+                    translated->pattern.size(), options, &error_code, &error_offset, nullptr));
   if (!code) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error_code, message, sizeof message);
@@ -99,6 +103,7 @@ Expected<Regex, PatternError> Regex::create(std::string_view ecmascript_pattern,
   auto compiled = std::make_unique<Compiled>();
   pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &compiled->capture_count);
   compiled->code = std::move(code);
+  compiled->empty_means_unset = std::move(translated->empty_means_unset);
   return Regex(std::move(compiled));
 }
 
@@ -115,6 +120,15 @@ std::optional<std::vector<std::optional<std::string>>> Regex::exec(std::string_v
       captures.emplace_back();
     } else {
       captures.emplace_back(std::string(subject.substr(start, end - start)));
+    }
+  }
+  for (const auto& range : compiled_->empty_means_unset) {
+    if (range.first > captures.size() || !captures[range.first - 1] ||
+        !captures[range.first - 1]->empty()) {
+      continue;
+    }
+    for (std::size_t i = range.first; i <= range.last && i <= captures.size(); ++i) {
+      captures[i - 1].reset();
     }
   }
   return captures;

@@ -119,9 +119,12 @@ class Translator {
  public:
   explicit Translator(std::string_view pattern) : pattern_(decode_utf8(pattern)) {}
 
-  Expected<std::string, PatternError> run() {
+  Expected<Translation, PatternError> run() {
     if (prescan() && disjunction()) {
-      if (at_end()) return std::move(out_);
+      if (at_end()) {
+        translation_.pattern = std::move(out_);
+        return std::move(translation_);
+      }
       fail(peek() == U')' ? "unmatched ')'" : "unexpected character");
     }
     return pattern_error("invalid regular expression '" + encode_utf8(pattern_) + "': " + *error_ +
@@ -223,14 +226,26 @@ class Translator {
         return true;
       }
     }
+    const bool capturing_atom =
+        c == U'(' && (peek(1) != U'?' || (peek(2) == U'<' && peek(3) != U'=' && peek(3) != U'!'));
+    const std::size_t first_group = groups_opened_ + 1;
     if (!atom()) return false;
-    return quantifier();
+    std::size_t minimum = 1;
+    if (!quantifier(minimum)) return false;
+    // ECMAScript rejects an iteration beyond the minimum that matches the empty
+    // string, leaving its captures undefined; PCRE2 keeps them as "". When the
+    // atom is itself a capturing group, an empty capture shows such an iteration.
+    if (capturing_atom && minimum == 0) {
+      translation_.empty_means_unset.push_back({first_group, groups_opened_});
+    }
+    return true;
   }
 
   // https://tc39.es/ecma262/#prod-Quantifier
-  bool quantifier() {
+  bool quantifier(std::size_t& minimum_out) {
     const char32_t c = peek();
     if (c == U'*' || c == U'+' || c == U'?') {
+      minimum_out = c == U'+' ? 1 : 0;
       ++position_;
       out_ += static_cast<char>(c);
     } else if (c == U'{') {
@@ -248,6 +263,7 @@ class Translator {
       if (bounded && maximum < minimum) return fail("numbers out of order in quantifier");
       // NOTE: PCRE2 caps repeat counts at 65535; ECMAScript has no such cap.
       if (minimum > 65535 || maximum > 65535) return fail("quantifier too large");
+      minimum_out = minimum;
       out_ += "{" + std::to_string(minimum);
       if (!bounded) {
         out_ += ",";
@@ -318,11 +334,13 @@ class Translator {
         std::u32string name;
         if (!group_name(name)) return false;
         out_ += "(";  // NOTE: unnamed in PCRE2; names are resolved here, by number.
+        ++groups_opened_;
       } else if (!modifiers()) {
         return false;
       }
     } else {
       out_ += "(";
+      ++groups_opened_;
     }
     if (!disjunction()) return false;
     if (!accept(U')')) return fail("unterminated group");
@@ -689,6 +707,8 @@ class Translator {
 
   std::u32string pattern_;
   std::size_t position_ = 0;
+  std::size_t groups_opened_ = 0;
+  Translation translation_;
   std::string out_;
   std::optional<std::string> error_;
   std::vector<std::u32string> group_names_;  // per capturing group, empty when unnamed
@@ -697,7 +717,7 @@ class Translator {
 
 }  // namespace
 
-Expected<std::string, PatternError> translate_ecmascript_regexp(std::string_view pattern) {
+Expected<Translation, PatternError> translate_ecmascript_regexp(std::string_view pattern) {
   return Translator(pattern).run();
 }
 

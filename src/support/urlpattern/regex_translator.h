@@ -7,11 +7,23 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/expected.h"
 #include "support/urlpattern/urlpattern.h"
 
 namespace velmora::urlpattern {
+
+struct Translation {
+  std::string pattern;  // PCRE2 syntax; capturing groups keep their numbers
+  // Ranges [first, last] of capture numbers: when capture `first` is the empty
+  // string, all of them are to be reported unset (see the quantifier note).
+  struct GroupRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+  };
+  std::vector<GroupRange> empty_means_unset;
+};
 
 // Returns the PCRE2 pattern (for PCRE2_UTF | PCRE2_DOLLAR_ENDONLY |
 // PCRE2_MATCH_UNSET_BACKREF) or an error naming the offending construct.
@@ -22,8 +34,10 @@ namespace velmora::urlpattern {
 // - a group name may be used only once, even in different alternatives;
 // - backreferences to a group that comes later, or sits in another
 //   alternative, never match in PCRE2 but match the empty string in ECMAScript;
+// - an empty iteration of a quantified group is undone only when the group is
+//   the quantified atom itself, e.g. "(a*)?" but not "(?:(a*))?";
 // - with the "m" modifier, only U+000A counts as a line terminator;
 // - under ignoreCase, set operations (--, &&, [^...]) fold case per operand.
-Expected<std::string, PatternError> translate_ecmascript_regexp(std::string_view pattern);
+Expected<Translation, PatternError> translate_ecmascript_regexp(std::string_view pattern);
 
 }  // namespace velmora::urlpattern
