@@ -2,8 +2,6 @@
 //
 // Writes the embedded asset table of the frontend folder FOLDER: every file
 // compressed with brotli under its key, in a perfect-hash table.
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "frontend_folder.h"
 #include "perfect_hash_builder.h"
 #include "table_source.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -31,24 +30,11 @@ Status embed(const std::string& folder, const std::string& output) {
   auto layout = assets::build_perfect_hash(keys);
   if (!layout) return Unexpected(layout.error());
 
-  const std::string source = assets::table_source(compressed, *layout, folder);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out << source;
-  out.close();
-  if (!out) return make_error("cannot write " + output);
-  return {};
+  return tools::write_file(output, assets::table_source(compressed, *layout, folder));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: embed_assets FOLDER OUTPUT.cpp\n");
-    return 2;
-  }
-  if (auto embedded = embed(argv[1], argv[2]); !embedded) {
-    std::fprintf(stderr, "embed_assets: %s\n", embedded.error().message.c_str());
-    return 1;
-  }
-  return 0;
+  return tools::run_tool(argc, argv, "embed_assets", "embed_assets FOLDER OUTPUT.cpp", embed);
 }

@@ -1,25 +1,12 @@
 #include "frontend_folder.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "tool_support.h"
 
 namespace velmora::assets {
 namespace fs = std::filesystem;
-
-namespace {
-
-Expected<std::vector<std::uint8_t>> read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return make_error("cannot open " + file.string());
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return make_error("cannot read " + file.string());
-  return bytes;
-}
-
-}  // namespace
 
 Expected<std::vector<FolderFile>> read_frontend_folder(const fs::path& folder) {
   std::error_code error;
@@ -32,7 +19,7 @@ Expected<std::vector<FolderFile>> read_frontend_folder(const fs::path& folder) {
   for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
     if (error) return make_error("cannot list " + folder.string() + ": " + error.message());
     if (!it->is_regular_file(error)) continue;
-    auto bytes = read_file(it->path());
+    auto bytes = tools::read_file(it->path());
     if (!bytes) return Unexpected(bytes.error());
     files.push_back(
         {"/" + it->path().lexically_relative(folder).generic_string(), *std::move(bytes)});

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "tool_support.h"
+
 namespace velmora::assets {
 namespace {
 
@@ -29,13 +31,7 @@ std::string string_literal(std::string_view text) {
 std::string byte_array(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::string out =
       "constexpr std::array<std::uint8_t, " + std::to_string(bytes.size()) + "> " + name + "{";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out += (i % 16 == 0) ? "\n    " : " ";
-    char hex[6];
-    std::snprintf(hex, sizeof hex, "0x%02X,", bytes[i]);
-    out += hex;
-  }
-  return out + "\n};\n";
+  return out + tools::cpp_byte_lines(bytes) + "\n};\n";
 }
 
 }  // namespace
