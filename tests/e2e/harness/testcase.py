@@ -4,6 +4,7 @@ that wait for what a user would see, with generous limits (never timing checks).
 import unittest
 
 import session as session_module
+from harness.display import DEFAULT_SIZE
 
 WINDOW_LIMIT = 60.0   # seconds to wait for a window to appear
 REPORT_LIMIT = 60.0   # seconds to wait for a page's report
@@ -11,7 +12,7 @@ EXIT_LIMIT = 30.0     # seconds to wait for the process to end
 
 
 class ClientTestCase(unittest.TestCase):
-    screen = session_module.display_module.DEFAULT_SIZE
+    screen = DEFAULT_SIZE
     start_page = None  # what "/" serves; None: the demo page
 
     @classmethod
