@@ -596,6 +596,8 @@ class Translator {
       std::string lookarounds;
       while (at_operator(op)) {
         position_ += 2;
+        // https://tc39.es/ecma262/#prod-ClassIntersection: [lookahead ≠ &]
+        if (op == U'&' && peek() == U'&') return fail("invalid set operation in character class");
         ClassSet operand;
         bool operand_range = false;
         if (!class_operand(operand, /*allow_range=*/false, operand_range)) return false;
