@@ -2,6 +2,7 @@
 // It works on UTF-8 bytes. Non-ASCII bytes only ever take part in
 // percent-encoding or host parsing, where a byte-wise walk gives the same
 // result as a walk over code points.
+#include <cstring>
 #include <limits>
 
 #include "support/url/ascii.h"
@@ -36,11 +37,16 @@ bool is_double_dot_segment(std::string_view s) {
   }
 }
 
+// An ASCII alphanumeric, '+', '-' or '.'.
+bool is_scheme_code_point(char c) {
+  return detail::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
+
 bool contains_tab_or_newline(std::string_view input) {
-  for (const char c : input) {
-    if (detail::is_ascii_tab_or_newline(c)) return true;
-  }
-  return false;
+  // memchr is vectorised; this runs over every input.
+  return std::memchr(input.data(), '\n', input.size()) != nullptr ||
+         std::memchr(input.data(), '\t', input.size()) != nullptr ||
+         std::memchr(input.data(), '\r', input.size()) != nullptr;
 }
 
 class BasicParser {
@@ -58,6 +64,7 @@ class BasicParser {
     }
     // 4.
     state_ = state_override.value_or(State::kSchemeStart);
+    special_ = is_special_scheme(url_.scheme);
   }
 
   Expected<void, ParseError> run() {
@@ -81,7 +88,12 @@ class BasicParser {
   }
 
   bool overridden() const { return state_override_.has_value(); }
-  bool special() const { return is_special_scheme(url_.scheme); }
+  // NOTE: special-ness is looked up once per scheme change, not per byte.
+  bool special() const { return special_; }
+  void set_scheme(std::string_view scheme) {
+    url_.scheme = scheme;
+    special_ = is_special_scheme(scheme);
+  }
   // https://url.spec.whatwg.org/#remaining
   std::string_view remaining() const {
     return pointer_ < input_.size() ? input_.substr(pointer_ + 1) : std::string_view{};
@@ -108,6 +120,34 @@ class BasicParser {
     url_.password = base_->password;
     url_.host = base_->host;
     url_.port = base_->port;
+  }
+
+  // NOTE: fast paths for the states that append one code point per run of
+  // the state machine. They take the bytes from the pointer up to the first
+  // one for which `is_end` holds (which the state then sees as c) in one go,
+  // and leave the pointer on the last byte taken. The caller makes sure the
+  // byte at the pointer is taken.
+  template <typename IsEnd>
+  void append_run(std::string& out, IsEnd is_end) {
+    std::size_t end = pointer_ + 1;
+    while (end < input_.size() && !is_end(input_[end])) ++end;
+    out.append(input_.substr(pointer_, end - pointer_));
+    pointer_ = end - 1;
+  }
+  // The same with UTF-8 percent-encoding of each byte using `set`.
+  template <typename IsEnd>
+  void append_encoded_run(std::string& out, EncodeSet set, IsEnd is_end) {
+    std::size_t end = pointer_;
+    std::size_t plain_start = pointer_;
+    for (; end < input_.size() && (end == pointer_ || !is_end(input_[end])); ++end) {
+      const auto byte = static_cast<unsigned char>(input_[end]);
+      if (!detail::in_encode_set(byte, set)) continue;
+      out.append(input_.substr(plain_start, end - plain_start));
+      detail::append_percent_encoded_byte(out, byte);
+      plain_start = end + 1;
+    }
+    out.append(input_.substr(plain_start, end - plain_start));
+    pointer_ = end - 1;
   }
 
   // https://url.spec.whatwg.org/#shorten-a-urls-path
@@ -170,7 +210,13 @@ class BasicParser {
   Step scheme_start_state(int c) {
     // 1.
     if (c != kEof && detail::is_ascii_alpha(static_cast<char>(c))) {
-      buffer_.push_back(detail::to_ascii_lower(static_cast<char>(c)));
+      // NOTE: takes the scheme state's run of scheme code points too.
+      std::size_t end = pointer_ + 1;
+      while (end < input_.size() && is_scheme_code_point(input_[end])) ++end;
+      for (std::size_t i = pointer_; i < end; ++i) {
+        buffer_.push_back(detail::to_ascii_lower(input_[i]));
+      }
+      pointer_ = end - 1;
       state_ = State::kScheme;
     } else if (!overridden()) {
       // 2.
@@ -184,10 +230,9 @@ class BasicParser {
   }
 
   Step scheme_state(int c) {
-    const auto ch = static_cast<char>(c);
     // 1.
-    if (c != kEof && (detail::is_ascii_alphanumeric(ch) || ch == '+' || ch == '-' || ch == '.')) {
-      buffer_.push_back(detail::to_ascii_lower(ch));
+    if (c != kEof && is_scheme_code_point(static_cast<char>(c))) {
+      buffer_.push_back(detail::to_ascii_lower(static_cast<char>(c)));
       return Step::kNext;
     }
     if (c == ':') {
@@ -201,7 +246,7 @@ class BasicParser {
         if (url_.scheme == "file" && url_.host && url_.host->empty()) return Step::kReturn;
       }
       // 2.2
-      url_.scheme = buffer_;
+      set_scheme(buffer_);
       // 2.3
       if (overridden()) {
         if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
@@ -249,7 +294,7 @@ class BasicParser {
     }
     if (base_->has_opaque_path && c == '#') {
       // 2.
-      url_.scheme = base_->scheme;
+      set_scheme(base_->scheme);
       url_.path = base_->path;
       url_.has_opaque_path = true;
       url_.query = base_->query;
@@ -289,7 +334,7 @@ class BasicParser {
 
   Step relative_state(int c) {
     // 2.
-    url_.scheme = base_->scheme;
+    set_scheme(base_->scheme);
     if (c == '/' || (special() && c == '\\')) {
       // 3.-4.
       state_ = State::kRelativeSlash;
@@ -375,7 +420,10 @@ class BasicParser {
       state_ = State::kHost;
     } else {
       // 3.
-      buffer_.push_back(static_cast<char>(c));
+      append_run(buffer_, [special = special()](char next) {
+        return next == '@' || next == '/' || next == '?' || next == '#' ||
+               (special && next == '\\');
+      });
     }
     return Step::kNext;
   }
@@ -423,7 +471,14 @@ class BasicParser {
       // 4.
       if (c == '[') inside_brackets_ = true;
       if (c == ']') inside_brackets_ = false;
-      buffer_.push_back(static_cast<char>(c));
+      if (inside_brackets_ || c == ']') {
+        buffer_.push_back(static_cast<char>(c));
+      } else {
+        append_run(buffer_, [special = special()](char next) {
+          return next == ':' || next == '/' || next == '?' || next == '#' || next == '[' ||
+                 next == ']' || (special && next == '\\');
+        });
+      }
     }
     return Step::kNext;
   }
@@ -464,7 +519,7 @@ class BasicParser {
 
   Step file_state(int c) {
     // 1.-2.
-    url_.scheme = "file";
+    set_scheme("file");
     url_.host.emplace();
     if (c == '/' || c == '\\') {
       // 3.
@@ -571,7 +626,11 @@ class BasicParser {
     const bool slash = c == '/' || (special() && c == '\\');
     if (!(c == kEof || slash || (!overridden() && (c == '?' || c == '#')))) {
       // 2.3
-      detail::append_utf8_percent_encoded(buffer_, static_cast<char>(c), EncodeSet::kPath);
+      append_encoded_run(buffer_, EncodeSet::kPath,
+                         [special = special(), overridden = overridden()](char next) {
+                           return next == '/' || (special && next == '\\') ||
+                                  (!overridden && (next == '?' || next == '#'));
+                         });
       return Step::kNext;
     }
     if (is_double_dot_segment(buffer_)) {
@@ -586,7 +645,7 @@ class BasicParser {
       if (url_.scheme == "file" && url_.path.empty() && detail::is_windows_drive_letter(buffer_)) {
         buffer_[1] = ':';
       }
-      url_.path.push_back(buffer_);
+      url_.path.push_back(std::move(buffer_));
     }
     // 1.5
     buffer_.clear();
@@ -618,7 +677,8 @@ class BasicParser {
       }
     } else if (c != kEof) {
       // 4.
-      detail::append_utf8_percent_encoded(path, static_cast<char>(c), EncodeSet::kC0Control);
+      append_encoded_run(path, EncodeSet::kC0Control,
+                         [](char next) { return next == '?' || next == '#' || next == ' '; });
     }
     return Step::kNext;
   }
@@ -633,16 +693,16 @@ class BasicParser {
       }
     } else {
       // 3.
-      detail::append_utf8_percent_encoded(*url_.query, static_cast<char>(c),
-                                          special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
+      append_encoded_run(
+          *url_.query, special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery,
+          [overridden = overridden()](char next) { return !overridden && next == '#'; });
     }
     return Step::kNext;
   }
 
   Step fragment_state(int c) {
     if (c != kEof) {
-      detail::append_utf8_percent_encoded(*url_.fragment, static_cast<char>(c),
-                                          EncodeSet::kFragment);
+      append_encoded_run(*url_.fragment, EncodeSet::kFragment, [](char) { return false; });
     }
     return Step::kNext;
   }
@@ -658,6 +718,7 @@ class BasicParser {
   bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;
+  bool special_ = false;
   ParseError error_;
 };
 

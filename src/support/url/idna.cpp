@@ -63,28 +63,31 @@ Expected<std::string, ParseError> unicode_to_ascii(std::string_view domain) {
 }  // namespace
 
 Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
-  std::string result;
   // 5. NOTE: ASCII domains are only lowercased, whatever Unicode ToASCII
-  // would say, for web compatibility; this is also the fast path.
+  // would say, for web compatibility. This is also the fast path: one pass
+  // lowercases and looks for non-ASCII and forbidden code points.
+  std::string result(domain.size(), '\0');
   bool ascii = true;
-  for (const char c : domain) ascii = ascii && detail::is_ascii(c);
-  if (ascii) {
-    result.resize(domain.size());
-    for (std::size_t i = 0; i < domain.size(); ++i) result[i] = detail::to_ascii_lower(domain[i]);
-  } else {
+  bool forbidden = false;
+  for (std::size_t i = 0; i < domain.size(); ++i) {
+    ascii = ascii && detail::is_ascii(domain[i]);
+    forbidden = forbidden || detail::is_forbidden_domain_code_point(domain[i]);
+    result[i] = detail::to_ascii_lower(domain[i]);
+  }
+  if (!ascii) {
     // 6. Otherwise run Unicode ToASCII.
     auto converted = unicode_to_ascii(domain);
     if (!converted) return converted;
     result = std::move(*converted);
+    forbidden = false;
+    for (const char c : result) forbidden = forbidden || detail::is_forbidden_domain_code_point(c);
   }
   // 7. An empty result is failure.
   if (result.empty()) return detail::failure("domain is empty");
   // 8. So is a forbidden domain code point.
-  for (const char c : result) {
-    if (detail::is_forbidden_domain_code_point(c)) {
-      return detail::failure("domain \"" + std::string(domain) +
-                             "\" contains a forbidden code point");
-    }
+  if (forbidden) {
+    return detail::failure("domain \"" + std::string(domain) +
+                           "\" contains a forbidden code point");
   }
   return result;
 }
