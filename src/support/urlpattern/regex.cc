@@ -134,7 +134,15 @@ std::optional<std::vector<std::optional<std::string>>> Regex::exec(std::string_v
   return captures;
 }
 
-bool Regex::test(std::string_view subject) const { return compiled_->match(subject) != nullptr; }
+bool Regex::test(std::string_view subject) const {
+  // NOTE: a test needs no captures; one per-thread block of a single pair
+  // saves an allocation per component (PCRE2 reports 0 pairs but still a match).
+  thread_local const std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
+      pcre2_match_data_create(1, nullptr));
+  if (!data) return compiled_->match(subject) != nullptr;
+  return pcre2_match(compiled_->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                     subject.size(), 0, 0, data.get(), match_context()) >= 0;
+}
 
 #else  // VELMORA_URLPATTERN_STD_REGEX
 
