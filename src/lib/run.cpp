@@ -22,7 +22,7 @@ void write_report(std::string_view report) {
 // Runs the builder on its own thread and hands back its outcome. A failed
 // build ends the process at once, without unwinding.
 Expected<context::ApplicationContext> build_context_on_thread(const ContextBuilder& build) {
-  std::optional<Expected<context::ApplicationContext>> outcome;
+  std::optional<Expected<context::ApplicationContext, context::ContextError>> outcome;
   auto ran = platform::run_on_thread_and_join(kContextThreadName, kContextThreadStackSize,
                                               [&] { outcome.emplace(build()); });
   if (!ran) return make_error("unable to create thread with 8MiB stack: " + ran.error().message);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "context/application_context.h"
+#include "context/context_builder.h"
 #include "platform/platform.h"
 #include "shell/runtime/app.h"
 
@@ -21,7 +22,8 @@ inline constexpr int kFatalExitCode = 101;
 
 // Builds the application context; the real one compiles in the client's
 // configuration, tests substitute failing ones.
-using ContextBuilder = std::function<Expected<context::ApplicationContext>()>;
+using ContextBuilder =
+    std::function<Expected<context::ApplicationContext, context::ContextError>()>;
 
 // Starts the program on the native backend. Returns after the last window
 // was closed; every start-up failure ends the process with exit code 101.
