@@ -1,0 +1,103 @@
+#include "opener/scope.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace velmora::opener {
+namespace {
+
+using Json = nlohmann::json;
+
+Expected<ProgramConstraint> read_program(const Json& entry) {
+  const auto app = entry.find("app");
+  if (app == entry.end()) return ProgramConstraint{};
+  if (app->is_boolean()) return ProgramConstraint{app->get<bool>()};
+  if (app->is_string()) return ProgramConstraint{app->get<std::string>()};
+  return make_error("the scope entry " + entry.dump() +
+                    " has an \"app\" member that is neither a boolean nor a text");
+}
+
+Status read_entry(const Json& value, ScopeEntries& into) {
+  const auto invalid = [&] {
+    return make_error(
+        "the scope value " + value.dump() +
+        " is neither a URL entry ({\"url\": ...}) nor a path entry ({\"path\": ...})");
+  };
+  if (!value.is_object()) return invalid();
+  const auto url = value.find("url");
+  const auto path = value.find("path");
+  const bool is_url = url != value.end() && url->is_string() && path == value.end();
+  const bool is_path = path != value.end() && path->is_string() && url == value.end();
+  if (!is_url && !is_path) return invalid();
+  auto program = read_program(value);
+  if (!program) return Unexpected(program.error());
+  if (is_url) {
+    into.urls.push_back({wildcard::Pattern(url->get<std::string>()), *std::move(program)});
+  } else {
+    into.paths.push_back({wildcard::Pattern(path->get<std::string>()), *std::move(program)});
+  }
+  return {};
+}
+
+template <typename Entry>
+bool any_accepts(const std::vector<Entry>& entries, const wildcard::Pattern Entry::*pattern,
+                 std::string_view text, const std::optional<std::string>& program) {
+  return std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+    return (entry.*pattern).matches(text) && entry.app.accepts(program);
+  });
+}
+
+template <typename Entry>
+void append(std::vector<Entry>& to, const std::vector<Entry>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+bool ProgramConstraint::accepts(const std::optional<std::string>& program) const {
+  if (std::holds_alternative<std::monostate>(rule)) return !program.has_value();
+  if (const bool* any = std::get_if<bool>(&rule)) return *any;
+  return program.has_value() && *program == std::get<std::string>(rule);
+}
+
+Expected<OpenerScope> read_scope(const acl::ResolvedScope& scope) {
+  OpenerScope typed;
+  for (const Json& value : scope.allowed) {
+    if (auto read = read_entry(value, typed.allowed); !read) return Unexpected(read.error());
+  }
+  for (const Json& value : scope.denied) {
+    if (auto read = read_entry(value, typed.denied); !read) return Unexpected(read.error());
+  }
+  return typed;
+}
+
+OpenerScope merge_scopes(const std::vector<const OpenerScope*>& scopes) {
+  OpenerScope merged;
+  for (const OpenerScope* scope : scopes) {
+    append(merged.allowed.urls, scope->allowed.urls);
+    append(merged.allowed.paths, scope->allowed.paths);
+    append(merged.denied.urls, scope->denied.urls);
+    append(merged.denied.paths, scope->denied.paths);
+  }
+  return merged;
+}
+
+Verdict judge_url(const OpenerScope& scope, std::string_view url,
+                  const std::optional<std::string>& program) {
+  if (any_accepts(scope.denied.urls, &UrlScopeEntry::url, url, program)) return Verdict::Refused;
+  return any_accepts(scope.allowed.urls, &UrlScopeEntry::url, url, program) ? Verdict::Allowed
+                                                                            : Verdict::Refused;
+}
+
+Verdict judge_path(const OpenerScope& scope, std::string_view path,
+                   const std::optional<std::string>& program) {
+  const std::string normal = std::filesystem::path(path).lexically_normal().string();
+  if (any_accepts(scope.denied.paths, &PathScopeEntry::path, normal, program)) {
+    return Verdict::Refused;
+  }
+  return any_accepts(scope.allowed.paths, &PathScopeEntry::path, normal, program)
+             ? Verdict::Allowed
+             : Verdict::Refused;
+}
+
+}  // namespace velmora::opener

@@ -1,0 +1,150 @@
+#include "shell/bridge/ipc_request.h"
+
+#include <charconv>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/bridge/media_type.h"
+#include "shell/bridge/names.h"
+
+namespace velmora::bridge {
+namespace {
+
+constexpr std::string_view kOctetStream = "application/octet-stream";
+constexpr std::string_view kJson = "application/json";
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Header text is visible ASCII, space and tab.
+bool is_header_text(std::string_view value) {
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte != '\t' && (byte < 0x20 || byte > 0x7E)) return false;
+  }
+  return true;
+}
+
+std::string text_of(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view piece : pieces) out.append(piece);
+  return out;
+}
+
+// A header that must be present and be header text.
+Expected<std::string_view> required_text_header(const platform::SchemeRequest& request,
+                                                std::string_view name) {
+  const std::optional<std::string_view> value = find_header(request, name);
+  if (!value) return make_error(text_of({"missing ", name, " header"}));
+  if (!is_header_text(*value)) {
+    return make_error(text_of({name, " header value must be a string"}));
+  }
+  return *value;
+}
+
+Expected<std::uint32_t> id_header(const platform::SchemeRequest& request, std::string_view name) {
+  auto text = required_text_header(request, name);
+  if (!text) return Unexpected(text.error());
+  std::uint32_t id = 0;
+  const char* first = text->data();
+  const char* last = first + text->size();
+  const auto [end, failure] = std::from_chars(first, last, id);
+  if (text->empty() || failure != std::errc() || end != last) {
+    return make_error(text_of({name, " header value must be an unsigned 32-bit number"}));
+  }
+  return id;
+}
+
+// The path of a "scheme://authority/path?query" address, without its
+// leading "/".
+std::string_view path_of(std::string_view uri) {
+  std::size_t start = uri.find("://");
+  start = start == std::string_view::npos ? 0 : start + 3;
+  const std::size_t slash = uri.find('/', start);
+  if (slash == std::string_view::npos) return {};
+  std::string_view path = uri.substr(slash + 1);
+  return path.substr(0, path.find_first_of("?#"));
+}
+
+Expected<acl::RequestBody> parse_body(std::string_view content_type,
+                                      const std::vector<std::uint8_t>& body) {
+  if (content_type == kOctetStream) return acl::RequestBody(body);
+  if (content_type == kJson) {
+    if (body.empty()) return acl::RequestBody(nlohmann::json::object());
+    try {
+      return acl::RequestBody(nlohmann::json::parse(body.begin(), body.end()));
+    } catch (const nlohmann::json::exception& failure) {
+      return make_error(failure.what());
+    }
+  }
+  return make_error(text_of({"content type ", content_type, " is not implemented"}));
+}
+
+}  // namespace
+
+std::optional<std::string_view> find_header(const platform::SchemeRequest& request,
+                                            std::string_view name) {
+  for (const platform::Header& header : request.headers) {
+    if (equals_ignoring_ascii_case(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
+
+Expected<PageRequest> parse_ipc_request(const platform::SchemeRequest& request) {
+  PageRequest parsed;
+
+  // 1. The command: the path without its "/", percent-decoded.
+  parsed.command = url::percent_decode_to_utf8(path_of(request.uri));
+
+  // 2. The content type; absent means raw bytes.
+  std::string content_type(kOctetStream);
+  if (const auto header = find_header(request, "Content-Type")) {
+    auto essence = mime_type_essence(*header);
+    if (!essence) return make_error("unknown content type");
+    content_type = *std::move(essence);
+  }
+
+  // 3. The invoke key.
+  auto key = required_text_header(request, names::kInvokeKeyHeader);
+  if (!key) return Unexpected(key.error());
+  parsed.invoke_key = std::string(*key);
+
+  // 4. The address of the page.
+  const auto origin = find_header(request, "Origin");
+  if (!origin) return make_error("missing Origin header");
+  if (!is_header_text(*origin)) return make_error("Origin header value must be a string");
+  auto page = url::parse(*origin);
+  if (!page) return make_error("Origin header is not a valid URL");
+  parsed.url = *std::move(page);
+
+  // 5. The callback ids.
+  auto callback = id_header(request, names::kCallbackHeader);
+  if (!callback) return Unexpected(callback.error());
+  parsed.callback = *callback;
+  auto error = id_header(request, names::kErrorHeader);
+  if (!error) return Unexpected(error.error());
+  parsed.error = *error;
+
+  // 6. The body, by content type.
+  auto body = parse_body(content_type, request.body);
+  if (!body) return Unexpected(body.error());
+  parsed.body = *std::move(body);
+
+  parsed.headers.reserve(request.headers.size());
+  for (const platform::Header& header : request.headers) {
+    parsed.headers.emplace_back(header.name, header.value);
+  }
+  return parsed;
+}
+
+}  // namespace velmora::bridge

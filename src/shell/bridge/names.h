@@ -1,0 +1,43 @@
+// Names that pages see: window properties, bridge members, header names and
+// the drag-region attribute. The injected scripts and the host handlers must
+// use them identically; unit tests check that every rendered script does.
+#pragma once
+
+#include <string_view>
+
+#include "shell/acl/command_key.h"
+
+namespace velmora::bridge::names {
+
+// Window properties.
+inline constexpr std::string_view kBridgeObject = "__VELMORA_INTERNALS__";
+inline constexpr std::string_view kShellPresenceFlag = "__VELMORA_SHELL__";
+inline constexpr std::string_view kEventModuleGlobal = "__VELMORA_EVENT_MODULE__";
+inline constexpr std::string_view kListenersFunction =
+    "__internal_unstable_listeners_function_id__";
+inline constexpr std::string_view kListenersObject = "__internal_unstable_listeners_object_id__";
+
+// Members.
+inline constexpr std::string_view kPatternRecord = "__VELMORA_PATTERN__";    // of the bridge object
+inline constexpr std::string_view kSerializeHook = "__VELMORA_SERIALIZE__";  // of page values
+
+// The invoke-key field of a message-channel message.
+inline constexpr std::string_view kInvokeKeyField = "__VELMORA_INVOKE_KEY__";
+
+// Headers of IPC scheme requests and responses.
+inline constexpr std::string_view kCallbackHeader = "x-velmora-callback";
+inline constexpr std::string_view kErrorHeader = "x-velmora-error";
+inline constexpr std::string_view kInvokeKeyHeader = "x-velmora-invoke-key";
+inline constexpr std::string_view kResponseStatusHeader = "x-velmora-response-status";
+
+// Marks elements whose press drags the window.
+inline constexpr std::string_view kDragRegionAttribute = "data-velmora-drag-region";
+
+// The message handler WebKitGTK pages post to (the GTK backend registers it
+// under the same name).
+inline constexpr std::string_view kWebKitMessageHandler = "velmora";
+
+// The command that fetches channel data; the request gate never gates it.
+inline constexpr std::string_view kChannelFetchCommand = acl::kChannelFetchCommand;
+
+}  // namespace velmora::bridge::names

@@ -1,0 +1,54 @@
+// The scripts the page bridge injects into every document, in order:
+//   0 the web-view layer's `ipc` object
+//   1 shell presence and the bridge object
+//   2 the invoke transport (rendered once per run, with the invoke key)
+//   3 metadata: the window and web-view labels
+//   4 the core members
+//   5 module scripts: the program's modules in registration order, then the
+//     shell's own path, event and window modules
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/expected.h"
+
+namespace velmora::bridge {
+
+// The operating system the scripts are rendered for. It picks the
+// web-view layer, the form of custom-scheme addresses and path punctuation.
+enum class TargetOs : std::uint8_t { Linux, Windows };
+
+// "linux" or "windows", as pages see it.
+std::string_view os_name(TargetOs os);
+
+class PageScripts {
+ public:
+  // Renders the per-run scripts. Fails only when a script file lost one of
+  // its placeholders.
+  static Expected<PageScripts> render(std::string_view invoke_key, TargetOs os);
+
+  // Every script of one web view, in injection order. `module_scripts` are
+  // the page scripts of the program's modules, in registration order.
+  Expected<std::vector<std::string>> for_webview(std::string_view window_label,
+                                                 std::string_view webview_label,
+                                                 std::span<const std::string> module_scripts) const;
+
+  TargetOs os() const { return os_; }
+
+ private:
+  PageScripts() = default;
+
+  TargetOs os_ = TargetOs::Linux;
+  std::string transport_;
+  std::string core_;
+  std::vector<std::string> shell_module_scripts_;  // path, event, window
+};
+
+// Wraps a module's page script in its own function scope.
+std::string wrap_module_script(std::string_view script);
+
+}  // namespace velmora::bridge

@@ -1,0 +1,247 @@
+// The IPC scheme handler and the message-channel handler, from a parsed
+// request through the invoke-key test and the request gate to the reply.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gate_fixture.h"
+#include "platform/fake/fake_backend.h"
+#include "shell/bridge/bridge_host.h"
+#include "shell/bridge/invoke_key.h"
+#include "shell/bridge/ipc_scheme.h"
+#include "shell/bridge/message_channel.h"
+
+namespace velmora::bridge {
+namespace {
+
+using platform::SchemeRequest;
+using platform::SchemeResponse;
+
+constexpr std::string_view kKey = "0123456789abcdefghij";
+constexpr std::string_view kPage = "https://localhost:47443/capsules";
+
+std::string text_of(const std::vector<std::uint8_t>& body) { return {body.begin(), body.end()}; }
+
+std::optional<std::string> header(const SchemeResponse& response, std::string_view name) {
+  for (const auto& h : response.headers) {
+    if (h.name == name) return h.value;
+  }
+  return std::nullopt;
+}
+
+SchemeRequest post(std::string command_path, std::string body = "{}",
+                   std::string content_type = "application/json",
+                   std::string key = std::string(kKey)) {
+  SchemeRequest request;
+  request.method = "POST";
+  request.uri = "ipc://localhost/" + std::move(command_path);
+  request.headers = {{"Content-Type", std::move(content_type)},
+                     {"x-velmora-invoke-key", std::move(key)},
+                     {"Origin", "https://localhost:47443"},
+                     {"x-velmora-callback", "11"},
+                     {"x-velmora-error", "22"}};
+  request.body.assign(body.begin(), body.end());
+  return request;
+}
+
+std::string channel_text(std::string_view command, std::string_view key = kKey,
+                         std::string_view payload = "{}") {
+  return std::string(R"({"cmd":")") + std::string(command) +
+         R"(","callback":11,"error":22,"payload":)" + std::string(payload) +
+         R"(,"options":{"customProtocolIpcBlocked":true},"__VELMORA_INVOKE_KEY__":")" +
+         std::string(key) + "\"}";
+}
+
+class HostHandlers : public ::testing::Test {
+ protected:
+  explicit HostHandlers(testing::EchoModule::Answer answer = testing::EchoModule::Answer::AtOnce)
+      : gates_(answer) {
+    platform::WebViewAttributes attributes;
+    attributes.label = "main";
+    attributes.url = std::string(kPage);
+    webview_ = std::make_unique<platform::fake::FakeWebView>(std::move(attributes));
+    host_.invoke_key = std::string(kKey);
+    host_.window_label = "main";
+    host_.webview_label = "main";
+    host_.gate = &gates_.gate();
+    host_.find_webview = [this]() -> platform::WebView* { return webview_.get(); };
+    host_.diagnostic = [this](std::string_view line) { diagnostics_.emplace_back(line); };
+  }
+
+  std::optional<SchemeResponse> scheme(const SchemeRequest& request) {
+    return handle_ipc_scheme(host_, request);
+  }
+  void channel(std::string text, std::string source = std::string(kPage)) {
+    handle_channel_message(host_, {std::move(text), std::move(source)});
+  }
+
+  testing::GateFixture gates_;
+  std::unique_ptr<platform::fake::FakeWebView> webview_;
+  BridgeHost host_;
+  std::vector<std::string> diagnostics_;
+};
+
+TEST_F(HostHandlers, PreflightIsAllowedWithAnyHeader) {
+  SchemeRequest request = post("x");
+  request.method = "OPTIONS";
+  auto response = scheme(request);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_TRUE(response->body.empty());
+  EXPECT_EQ(header(*response, "Access-Control-Allow-Headers"), "*");
+  EXPECT_EQ(header(*response, "Access-Control-Allow-Origin"), "*");
+  EXPECT_EQ(header(*response, "Access-Control-Expose-Headers"), "x-velmora-response-status");
+}
+
+TEST_F(HostHandlers, MethodsOtherThanPostAndOptionsAreRefused) {
+  for (const char* method : {"GET", "HEAD", "PUT", "DELETE", "post"}) {
+    SchemeRequest request = post("x");
+    request.method = method;
+    auto response = scheme(request);
+    ASSERT_TRUE(response) << method;
+    EXPECT_EQ(response->status, 405) << method;
+    EXPECT_EQ(header(*response, "Content-Type"), "text/plain");
+    EXPECT_EQ(text_of(response->body), "only POST and OPTIONS are allowed");
+    EXPECT_EQ(header(*response, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(header(*response, "Access-Control-Expose-Headers"), "x-velmora-response-status");
+  }
+}
+
+TEST_F(HostHandlers, PostForAGoneWebViewFails) {
+  webview_.reset();
+  auto response = scheme(post("greet"));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 500);
+  EXPECT_EQ(text_of(response->body), "failed to acquire webview reference");
+}
+
+TEST_F(HostHandlers, MalformedPostGetsItsFailureAsText) {
+  SchemeRequest request = post("greet");
+  std::erase_if(request.headers, [](const auto& h) { return h.name == "x-velmora-invoke-key"; });
+  auto response = scheme(request);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 500);
+  EXPECT_EQ(header(*response, "Content-Type"), "text/plain");
+  EXPECT_EQ(text_of(response->body), "missing x-velmora-invoke-key header");
+  EXPECT_FALSE(header(*response, "x-velmora-response-status"));
+  EXPECT_EQ(header(*response, "Access-Control-Allow-Origin"), "*");
+}
+
+struct GateCase {
+  std::string path;  // percent-encoded command
+  std::string text;  // the error value, a JSON string
+};
+
+TEST_F(HostHandlers, GateRepliesTravelAsJsonErrors) {
+  const std::vector<GateCase> cases = {
+      {"plugin%3Awindow%7Cstart_dragging",
+       R"("Command plugin:window|start_dragging not allowed by ACL")"},
+      {"plugin%3Aopener%7Copen_url", R"("Command plugin:opener|open_url not allowed by ACL")"},
+      {"greet", R"("Command greet not found")"},
+      {"", R"("Command  not found")"},
+  };
+  for (const GateCase& c : cases) {
+    auto response = scheme(post(c.path));
+    ASSERT_TRUE(response) << c.path;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(header(*response, "Content-Type"), "application/json");
+    EXPECT_EQ(header(*response, "x-velmora-response-status"), "error");
+    EXPECT_EQ(header(*response, "Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(header(*response, "Access-Control-Expose-Headers"), "x-velmora-response-status");
+    EXPECT_EQ(text_of(response->body), c.text);
+  }
+  EXPECT_TRUE(diagnostics_.empty());
+}
+
+TEST_F(HostHandlers, SuccessfulRepliesCarryJsonOrBytes) {
+  auto json = scheme(post("plugin%3Aecho%7Cnow", R"({"a":[1,"\u2028"]})"));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(header(*json, "x-velmora-response-status"), "ok");
+  EXPECT_EQ(header(*json, "Content-Type"), "application/json");
+  EXPECT_EQ(nlohmann::json::parse(text_of(json->body)),
+            nlohmann::json::parse(R"({"a":[1,"\u2028"]})"));
+
+  auto raw =
+      scheme(post("plugin%3Aecho%7Cnow", std::string("\x00\xFF", 2), "application/octet-stream"));
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(header(*raw, "x-velmora-response-status"), "ok");
+  EXPECT_EQ(header(*raw, "Content-Type"), "application/octet-stream");
+  EXPECT_EQ(raw->body, (std::vector<std::uint8_t>{0x00, 0xFF}));
+}
+
+TEST_F(HostHandlers, EmptyJsonBodyReachesTheCommandAsAnEmptyObject) {
+  ASSERT_TRUE(scheme(post("plugin%3Aecho%7Cnow", "")));
+  ASSERT_EQ(gates_.echo().bodies.size(), 1u);
+  EXPECT_EQ(gates_.echo().bodies[0], acl::RequestBody(nlohmann::json::object()));
+}
+
+TEST_F(HostHandlers, WrongInvokeKeyIsDroppedWithOneLineThatNamesNoKey) {
+  const std::vector<std::string> wrong_keys = {"", "0123456789abcdefghiX", "0123456789abcdefghi",
+                                               "0123456789abcdefghijk"};
+  for (const std::string& key : wrong_keys) {
+    diagnostics_.clear();
+    EXPECT_FALSE(scheme(post("plugin%3Aecho%7Cnow", "{}", "application/json", key))) << key;
+    channel(channel_text("plugin:echo|now", key));
+    EXPECT_TRUE(webview_->evaluated.empty()) << key;
+    EXPECT_TRUE(gates_.echo().bodies.empty()) << key;
+    ASSERT_EQ(diagnostics_.size(), 2u) << key;
+    for (const std::string& line : diagnostics_) {
+      EXPECT_EQ(line, kInvokeKeyMismatchLine);
+      EXPECT_EQ(line.find(kKey), std::string::npos);
+      if (!key.empty()) {
+        EXPECT_EQ(line.find(key), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST_F(HostHandlers, ChannelRepliesRunTheCallbackInTheDocument) {
+  channel(channel_text("plugin:window|start_dragging"));
+  channel(channel_text("greet"));
+  channel(channel_text("plugin:echo|now", kKey, R"({"n":1})"));
+  EXPECT_EQ(
+      webview_->evaluated,
+      (std::vector<std::string>{
+          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command plugin:window|start_dragging not allowed by ACL"))",
+          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command greet not found"))",
+          R"(window.__VELMORA_INTERNALS__.runCallback(11, {"n":1}))"}));
+}
+
+TEST_F(HostHandlers, UnparsableChannelTextIsReportedToTheConsole) {
+  channel(R"({"cmd":"greet"})");
+  channel("not json");
+  ASSERT_EQ(webview_->evaluated.size(), 2u);
+  EXPECT_EQ(webview_->evaluated[0],
+            R"(console.error("invalid message: field callback is missing"))");
+  EXPECT_TRUE(
+      webview_->evaluated[1].starts_with(R"(console.error("[json.exception.parse_error.101])"))
+      << webview_->evaluated[1];
+  EXPECT_TRUE(gates_.echo().bodies.empty());
+}
+
+TEST_F(HostHandlers, ChannelRequestsCarryTheSourceAddressToTheGate) {
+  // A local page is still refused a module command: same text.
+  channel(channel_text("plugin:window|start_dragging"), "velmora://localhost/index.html");
+  ASSERT_EQ(webview_->evaluated.size(), 1u);
+  EXPECT_NE(webview_->evaluated[0].find("not allowed by ACL"), std::string::npos);
+}
+
+class LaterReplies : public HostHandlers {
+ protected:
+  LaterReplies() : HostHandlers(testing::EchoModule::Answer::Later) {}
+};
+
+TEST_F(LaterReplies, ArriveThroughTheCallbackForEitherTransport) {
+  EXPECT_FALSE(scheme(post("plugin%3Aecho%7Clater", "[1]")));
+  channel(channel_text("plugin:echo|later", kKey, "[2]"));
+  EXPECT_TRUE(webview_->evaluated.empty());
+  for (auto& release : gates_.echo().pending) release();
+  EXPECT_EQ(webview_->evaluated,
+            (std::vector<std::string>{R"(window.__VELMORA_INTERNALS__.runCallback(11, [1]))",
+                                      R"(window.__VELMORA_INTERNALS__.runCallback(11, [2]))"}));
+}
+
+}  // namespace
+}  // namespace velmora::bridge

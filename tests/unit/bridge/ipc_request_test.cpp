@@ -1,0 +1,211 @@
+#include "shell/bridge/ipc_request.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmora::bridge {
+namespace {
+
+using platform::Header;
+using platform::SchemeRequest;
+
+std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A well-formed request; each case changes one thing.
+SchemeRequest valid_request() {
+  SchemeRequest request;
+  request.method = "POST";
+  request.uri = "ipc://localhost/plugin%3Aopener%7Copen_url";
+  request.headers = {{"Content-Type", "application/json"},
+                     {"x-velmora-invoke-key", "k3y.of:twenty/chars!"},
+                     {"Origin", "https://localhost:47443"},
+                     {"x-velmora-callback", "4294967295"},
+                     {"x-velmora-error", "0"}};
+  request.body = bytes(R"({"url":"https://example.com/"})");
+  return request;
+}
+
+void remove_header(SchemeRequest& request, std::string_view name) {
+  std::erase_if(request.headers, [&](const Header& h) { return h.name == name; });
+}
+
+void set_header(SchemeRequest& request, std::string_view name, std::string value) {
+  remove_header(request, name);
+  request.headers.push_back({std::string(name), std::move(value)});
+}
+
+struct FailureCase {
+  const char* what;
+  std::function<void(SchemeRequest&)> change;
+  std::string text;
+};
+
+class IpcRequestFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(IpcRequestFailure, FailsWithItsText) {
+  SchemeRequest request = valid_request();
+  GetParam().change(request);
+  auto parsed = parse_ipc_request(request);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().message, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFailure, IpcRequestFailure,
+    ::testing::Values(
+        FailureCase{"unparsable content type",
+                    [](SchemeRequest& r) { set_header(r, "Content-Type", "json"); },
+                    "unknown content type"},
+        FailureCase{"content type with an empty subtype",
+                    [](SchemeRequest& r) { set_header(r, "Content-Type", "text/;x=y"); },
+                    "unknown content type"},
+        FailureCase{"missing invoke key",
+                    [](SchemeRequest& r) { remove_header(r, "x-velmora-invoke-key"); },
+                    "missing x-velmora-invoke-key header"},
+        FailureCase{"invoke key that is not header text",
+                    [](SchemeRequest& r) { set_header(r, "x-velmora-invoke-key", "k\xC3\xA9y"); },
+                    "x-velmora-invoke-key header value must be a string"},
+        FailureCase{"missing Origin", [](SchemeRequest& r) { remove_header(r, "Origin"); },
+                    "missing Origin header"},
+        FailureCase{"Origin that is not header text",
+                    [](SchemeRequest& r) { set_header(r, "Origin", "https://\x01x"); },
+                    "Origin header value must be a string"},
+        FailureCase{"opaque Origin", [](SchemeRequest& r) { set_header(r, "Origin", "null"); },
+                    "Origin header is not a valid URL"},
+        FailureCase{"missing callback id",
+                    [](SchemeRequest& r) { remove_header(r, "x-velmora-callback"); },
+                    "missing x-velmora-callback header"},
+        FailureCase{"callback id that is not header text",
+                    [](SchemeRequest& r) { set_header(r, "x-velmora-callback", "1\x7F"); },
+                    "x-velmora-callback header value must be a string"},
+        FailureCase{"negative callback id",
+                    [](SchemeRequest& r) { set_header(r, "x-velmora-callback", "-1"); },
+                    "x-velmora-callback header value must be an unsigned 32-bit number"},
+        FailureCase{"callback id past 32 bits",
+                    [](SchemeRequest& r) { set_header(r, "x-velmora-callback", "4294967296"); },
+                    "x-velmora-callback header value must be an unsigned 32-bit number"},
+        FailureCase{"empty callback id",
+                    [](SchemeRequest& r) { set_header(r, "x-velmora-callback", ""); },
+                    "x-velmora-callback header value must be an unsigned 32-bit number"},
+        FailureCase{"callback id with trailing text",
+                    [](SchemeRequest& r) { set_header(r, "x-velmora-callback", "12 "); },
+                    "x-velmora-callback header value must be an unsigned 32-bit number"},
+        FailureCase{"missing error id",
+                    [](SchemeRequest& r) { remove_header(r, "x-velmora-error"); },
+                    "missing x-velmora-error header"},
+        FailureCase{"error id that is not header text",
+                    [](SchemeRequest& r) { set_header(r, "x-velmora-error", "\n"); },
+                    "x-velmora-error header value must be a string"},
+        FailureCase{"error id that is not a number",
+                    [](SchemeRequest& r) { set_header(r, "x-velmora-error", "0x10"); },
+                    "x-velmora-error header value must be an unsigned 32-bit number"},
+        FailureCase{"unsupported content type",
+                    [](SchemeRequest& r) { set_header(r, "Content-Type", "text/html"); },
+                    "content type text/html is not implemented"},
+        FailureCase{
+            "unsupported content type with parameters, in upper case",
+            [](SchemeRequest& r) { set_header(r, "Content-Type", "Text/Plain; charset=utf-8"); },
+            "content type text/plain is not implemented"},
+        FailureCase{"truncated JSON body", [](SchemeRequest& r) { r.body = bytes("{\"url\":"); },
+                    "[json.exception.parse_error.101] parse error at line 1, column 8: syntax "
+                    "error while parsing value - unexpected end of input; expected '[', '{', or "
+                    "a literal"}),
+    [](const auto& param_info) {
+      std::string name = param_info.param.what;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+// The first failure in the order of the fields wins.
+TEST(IpcRequest, ReportsTheFirstFailureInFieldOrder) {
+  SchemeRequest request = valid_request();
+  set_header(request, "Content-Type", "text/html");
+  remove_header(request, "x-velmora-error");
+  remove_header(request, "Origin");
+  remove_header(request, "x-velmora-invoke-key");
+  EXPECT_EQ(parse_ipc_request(request).error().message, "missing x-velmora-invoke-key header");
+  set_header(request, "x-velmora-invoke-key", "key");
+  EXPECT_EQ(parse_ipc_request(request).error().message, "missing Origin header");
+  set_header(request, "Origin", "https://localhost:47443");
+  EXPECT_EQ(parse_ipc_request(request).error().message, "missing x-velmora-error header");
+}
+
+TEST(IpcRequest, ReadsEveryField) {
+  auto parsed = parse_ipc_request(valid_request());
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->command, "plugin:opener|open_url");
+  EXPECT_EQ(parsed->invoke_key, "k3y.of:twenty/chars!");
+  EXPECT_EQ(parsed->url.href(), "https://localhost:47443/");
+  EXPECT_EQ(parsed->callback, 4294967295u);
+  EXPECT_EQ(parsed->error, 0u);
+  EXPECT_EQ(std::get<nlohmann::json>(parsed->body),
+            nlohmann::json({{"url", "https://example.com/"}}));
+  EXPECT_EQ(parsed->headers.size(), valid_request().headers.size());
+}
+
+TEST(IpcRequest, HeaderNamesAreMatchedWithoutRegardToCase) {
+  SchemeRequest request = valid_request();
+  for (Header& header : request.headers) {
+    for (char& c : header.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  EXPECT_TRUE(parse_ipc_request(request));
+}
+
+struct CommandCase {
+  std::string uri;
+  std::string command;
+};
+
+TEST(IpcRequest, CommandIsThePercentDecodedPath) {
+  const std::vector<CommandCase> cases = {
+      {"ipc://localhost/plugin%3Awindow%7Cstart_dragging", "plugin:window|start_dragging"},
+      {"http://ipc.localhost/greet", "greet"},
+      {"ipc://localhost/", ""},
+      {"ipc://localhost", ""},
+      {"ipc://localhost/a%2Fb?query#hash", "a/b"},
+      {"ipc://localhost/%E2%9C%93", "\xE2\x9C\x93"},
+      // Invalid UTF-8 becomes U+FFFD.
+      {"ipc://localhost/x%FFy", "x\xEF\xBF\xBDy"},
+  };
+  for (const CommandCase& c : cases) {
+    SchemeRequest request = valid_request();
+    request.uri = c.uri;
+    auto parsed = parse_ipc_request(request);
+    ASSERT_TRUE(parsed) << c.uri;
+    EXPECT_EQ(parsed->command, c.command) << c.uri;
+  }
+}
+
+struct BodyCase {
+  std::optional<std::string> content_type;  // none: no header
+  std::string body;
+  acl::RequestBody expected;
+};
+
+TEST(IpcRequest, BodyFollowsTheContentType) {
+  const std::vector<BodyCase> cases = {
+      {"application/json", "", nlohmann::json::object()},
+      {"application/json; charset=utf-8", "[1,2]", nlohmann::json::array({1, 2})},
+      {" APPLICATION/JSON ", "null", nlohmann::json(nullptr)},
+      {"application/octet-stream", "\x01\x02", bytes("\x01\x02")},
+      {std::nullopt, "raw", bytes("raw")},
+      {std::nullopt, "", std::vector<std::uint8_t>{}},
+  };
+  for (const BodyCase& c : cases) {
+    SchemeRequest request = valid_request();
+    remove_header(request, "Content-Type");
+    if (c.content_type) request.headers.push_back({"Content-Type", *c.content_type});
+    request.body = bytes(c.body);
+    auto parsed = parse_ipc_request(request);
+    ASSERT_TRUE(parsed) << c.content_type.value_or("(none)") << ": " << parsed.error().message;
+    EXPECT_EQ(parsed->body, c.expected) << c.content_type.value_or("(none)");
+  }
+}
+
+}  // namespace
+}  // namespace velmora::bridge

@@ -1,0 +1,119 @@
+#include "shell/bridge/page_scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/bridge/names.h"
+
+namespace velmora::bridge {
+namespace {
+
+constexpr std::string_view kKey = "Kz.4:a+b=c^d!e/f*g?h";
+
+bool contains(std::string_view text, std::string_view piece) {
+  return text.find(piece) != std::string_view::npos;
+}
+
+std::vector<std::string> scripts_for(TargetOs os, std::vector<std::string> modules = {}) {
+  auto rendered = PageScripts::render(kKey, os);
+  EXPECT_TRUE(rendered) << rendered.error().message;
+  auto scripts = rendered->for_webview("main", "main", modules);
+  EXPECT_TRUE(scripts) << scripts.error().message;
+  return *scripts;
+}
+
+// Indexes into the injected list.
+enum Script : std::size_t { kLayer, kPresence, kTransport, kMetadata, kCore, kFirstModule };
+
+TEST(PageScripts, InjectionOrderPutsProgramModulesBeforeTheShellsOwn) {
+  const auto scripts = scripts_for(TargetOs::Linux, {"/* opener */", "/* second */"});
+  ASSERT_EQ(scripts.size(), 10u);
+  EXPECT_TRUE(contains(scripts[kLayer], "window.webkit.messageHandlers.velmora"));
+  EXPECT_TRUE(contains(scripts[kPresence], "__VELMORA_SHELL__"));
+  EXPECT_TRUE(contains(scripts[kTransport], "postMessage"));
+  EXPECT_TRUE(contains(scripts[kMetadata], "currentWebview"));
+  EXPECT_TRUE(contains(scripts[kCore], "transformCallback"));
+  EXPECT_EQ(scripts[kFirstModule], "(function () { /* opener */ })();");
+  EXPECT_EQ(scripts[kFirstModule + 1], "(function () { /* second */ })();");
+  EXPECT_TRUE(contains(scripts[7], "plugins.path"));
+  EXPECT_TRUE(contains(scripts[8], names::kEventModuleGlobal));
+  EXPECT_TRUE(contains(scripts[9], names::kDragRegionAttribute));
+  for (std::size_t i = kFirstModule; i < scripts.size(); ++i) {
+    EXPECT_TRUE(scripts[i].starts_with("(function () { ")) << i;
+    EXPECT_TRUE(scripts[i].ends_with(" })();")) << i;
+  }
+}
+
+TEST(PageScripts, InvokeKeyAppearsOnlyInTheTransport) {
+  const auto scripts = scripts_for(TargetOs::Linux);
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    EXPECT_EQ(contains(scripts[i], kKey), i == kTransport) << i;
+  }
+  EXPECT_TRUE(contains(scripts[kTransport], "var invokeKey = \"Kz.4:a+b=c^d!e/f*g?h\";"));
+}
+
+TEST(PageScripts, NoPlaceholderIsLeft) {
+  for (TargetOs os : {TargetOs::Linux, TargetOs::Windows}) {
+    for (const std::string& script : scripts_for(os)) {
+      EXPECT_FALSE(contains(script, "__TEMPLATE_")) << script;
+    }
+  }
+}
+
+struct OsCase {
+  TargetOs os;
+  std::string_view layer_call;
+  std::string_view os_literal;
+  std::string_view path_record;
+};
+
+TEST(PageScripts, OperatingSystemPicksLayerFormAndPathPunctuation) {
+  const std::vector<OsCase> cases = {
+      {TargetOs::Linux, "window.webkit.messageHandlers.velmora", R"(var osName = "linux";)",
+       R"(sep: "/",
+  delimiter: ":",)"},
+      {TargetOs::Windows, "window.chrome.webview", R"(var osName = "windows";)",
+       R"(sep: "\\",
+  delimiter: ";",)"},
+  };
+  for (const OsCase& c : cases) {
+    const auto scripts = scripts_for(c.os);
+    EXPECT_TRUE(contains(scripts[kLayer], c.layer_call));
+    EXPECT_TRUE(contains(scripts[kTransport], c.os_literal));
+    EXPECT_TRUE(contains(scripts[kCore], c.os_literal));
+    EXPECT_TRUE(contains(scripts[kFirstModule], c.path_record)) << scripts[kFirstModule];
+  }
+}
+
+TEST(PageScripts, MetadataWritesLabelsAsJsonStrings) {
+  auto rendered = PageScripts::render(kKey, TargetOs::Linux);
+  ASSERT_TRUE(rendered);
+  auto scripts = rendered->for_webview("win \"1\"", "view\u2028", {});
+  ASSERT_TRUE(scripts);
+  EXPECT_TRUE(contains((*scripts)[kMetadata], R"(currentWindow: { label: "win \"1\"" })"));
+  EXPECT_TRUE(contains((*scripts)[kMetadata], R"(currentWebview: { label: "view\u2028" })"));
+}
+
+// The host and the scripts must agree on every page-visible name.
+TEST(PageScripts, ScriptsUseTheHostsNames) {
+  const auto scripts = scripts_for(TargetOs::Linux);
+  const std::string& transport = scripts[kTransport];
+  for (std::string_view name :
+       {names::kCallbackHeader, names::kErrorHeader, names::kInvokeKeyHeader,
+        names::kResponseStatusHeader, names::kInvokeKeyField, names::kSerializeHook,
+        names::kBridgeObject, names::kChannelFetchCommand}) {
+    EXPECT_TRUE(contains(transport, name)) << name;
+  }
+  EXPECT_TRUE(contains(scripts[kLayer], names::kWebKitMessageHandler));
+  EXPECT_TRUE(contains(scripts[kPresence], names::kBridgeObject));
+  EXPECT_TRUE(contains(scripts[kPresence], names::kShellPresenceFlag));
+  EXPECT_TRUE(contains(scripts[kCore], names::kPatternRecord));
+  EXPECT_TRUE(contains(scripts[kCore], names::kListenersFunction));
+  EXPECT_TRUE(contains(scripts[kCore], names::kListenersObject));
+  EXPECT_TRUE(contains(scripts[kFirstModule + 1], names::kListenersObject));
+}
+
+}  // namespace
+}  // namespace velmora::bridge
