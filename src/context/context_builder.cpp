@@ -6,6 +6,7 @@
 
 #include "context/sections.h"
 #include "permissions/catalogue.h"
+#include "shell/assets/default_window_icon.h"
 #include "shell/assets/embedded_asset_provider.h"
 #include "window/main_window.h"
 
@@ -103,7 +104,7 @@ Expected<ApplicationContext, ContextError> build_context(assets::EmbeddedAssetTa
   return ApplicationContext{
       .config = std::move(config),
       .assets = std::move(assets),
-      .default_window_icon = std::nullopt,
+      .default_window_icon = icons::default_window_icon(),
       .app_icon = std::nullopt,
       .package_info = std::move(package_info),
       .authority = std::move(authority),

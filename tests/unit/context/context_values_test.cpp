@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "context/context_builder.h"
+#include "shell/assets/default_window_icon.h"
 #include "test_table.h"
 #include "window/main_window.h"
 
@@ -329,6 +330,15 @@ TEST(ContextBundle, PlatformNumbers) {
   EXPECT_EQ(bundle.macos.dmg.app_position, (DiskImagePosition{180, 170}));
   EXPECT_EQ(bundle.macos.dmg.application_folder_position, (DiskImagePosition{480, 170}));
   EXPECT_EQ(bundle.android.min_sdk_version, 24u);
+}
+
+TEST(ContextIcons, DefaultWindowIconRefersToTheConstantPixels) {
+  const auto& icon = program_context().default_window_icon;
+  ASSERT_TRUE(icon.has_value());
+  EXPECT_EQ(icon->width, 16u);
+  EXPECT_EQ(icon->height, 16u);
+  EXPECT_EQ(icon->pixels.size(), 1024u);
+  EXPECT_EQ(icon->pixels.data(), icons::kDefaultWindowIcon.data());
 }
 
 TEST(ContextAssets, TableIsReachedThroughTheProvider) {
