@@ -12,8 +12,9 @@ namespace {
 
 // Keeps the cases that Node.js accepts (its URL class may predate parts of
 // the current standard), so that no exception costs are measured; warms up,
-// then parses them in rounds for about a second of CPU time. Prints the kept indices and
-// the mean nanoseconds per parse as JSON.
+// then times five batches of rounds of about 0.3 s of CPU time each. Prints
+// the kept indices and the best batch's nanoseconds per parse as JSON: the
+// machine may be shared, and the best batch is the least disturbed one.
 constexpr std::string_view kScript = R"js(
 const all = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));
 const accepted = [];
@@ -28,18 +29,22 @@ function round() {
   }
 }
 for (let i = 0; i < 300; i++) round();
-// CPU time, as Google Benchmark reports it: the machine may be shared.
-let rounds = 0;
-const start = process.cpuUsage();
-let elapsedUs = 0;
-do {
-  round();
-  rounds++;
-  const used = process.cpuUsage(start);
-  elapsedUs = used.user + used.system;
-} while (elapsedUs < 1000000);
+// CPU time, as Google Benchmark reports it.
+let best = Infinity;
+for (let batch = 0; batch < 5; batch++) {
+  let rounds = 0;
+  const start = process.cpuUsage();
+  let elapsedUs = 0;
+  do {
+    round();
+    rounds++;
+    const used = process.cpuUsage(start);
+    elapsedUs = used.user + used.system;
+  } while (elapsedUs < 300000);
+  best = Math.min(best, elapsedUs * 1000 / (rounds * cases.length));
+}
 if (last === null) throw new Error('nothing parsed');
-console.log(JSON.stringify({accepted, ns_per_parse: elapsedUs * 1000 / (rounds * cases.length)}));
+console.log(JSON.stringify({accepted, ns_per_parse: best}));
 )js";
 
 bool write_file(const std::filesystem::path& path, std::string_view text) {

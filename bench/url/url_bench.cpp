@@ -3,6 +3,7 @@
 // run. Prints URLs per second for both and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -42,15 +43,19 @@ void BM_ParseWptInputs(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cases().size()));
 }
-BENCHMARK(BM_ParseWptInputs)->MinTime(1.0);
+// Five repetitions, of which the best counts, as on the Node.js side.
+BENCHMARK(BM_ParseWptInputs)->MinTime(0.3)->Repetitions(5);
 
-// Keeps the console output and remembers the parser's items per second.
+// Keeps the console output and remembers the best repetition's items per
+// second.
 class CapturingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto found = run.counters.find("items_per_second");
-      if (found != run.counters.end()) urls_per_second = found->second.value;
+      if (run.run_type == Run::RT_Iteration && found != run.counters.end()) {
+        urls_per_second = std::max(urls_per_second, found->second.value);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -69,9 +74,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Node.js first, to learn which inputs both parsers take.
+  // Node.js first, to learn which inputs both parsers take, and again after
+  // our run; the better of the two counts.
   std::string why_not;
-  const auto node = velmora::bench::run_node_baseline(wpt_cases, why_not);
+  auto node = velmora::bench::run_node_baseline(wpt_cases, why_not);
   if (node) {
     for (const std::size_t index : node->accepted) cases().push_back(wpt_cases[index]);
   } else {
@@ -81,6 +87,12 @@ int main(int argc, char** argv) {
   velmora::bench::CapturingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  if (node) {
+    std::vector<velmora::bench::UrlCase> accepted_cases = cases();
+    if (const auto again = velmora::bench::run_node_baseline(accepted_cases, why_not)) {
+      node->ns_per_parse = std::min(node->ns_per_parse, again->ns_per_parse);
+    }
+  }
 
   const double ours = reporter.urls_per_second;
   std::printf("\n%zu of %zu WPT inputs that parse\n", cases().size(), wpt_cases.size());

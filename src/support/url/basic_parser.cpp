@@ -65,6 +65,7 @@ class BasicParser {
     // 4.
     state_ = state_override.value_or(State::kSchemeStart);
     special_ = is_special_scheme(url_.scheme);
+    file_ = url_.scheme == "file";
   }
 
   Expected<void, ParseError> run() {
@@ -88,11 +89,13 @@ class BasicParser {
   }
 
   bool overridden() const { return state_override_.has_value(); }
-  // NOTE: special-ness is looked up once per scheme change, not per byte.
+  // NOTE: the scheme's kind is looked up once per scheme change, not per byte.
   bool special() const { return special_; }
+  bool file() const { return file_; }
   void set_scheme(std::string_view scheme) {
     url_.scheme = scheme;
     special_ = is_special_scheme(scheme);
+    file_ = scheme == "file";
   }
   // https://url.spec.whatwg.org/#remaining
   std::string_view remaining() const {
@@ -153,8 +156,7 @@ class BasicParser {
   // https://url.spec.whatwg.org/#shorten-a-urls-path
   void shorten_path() {
     std::vector<std::string>& path = url_.path;
-    if (url_.scheme == "file" && path.size() == 1 &&
-        detail::is_normalized_windows_drive_letter(path[0])) {
+    if (file() && path.size() == 1 && detail::is_normalized_windows_drive_letter(path[0])) {
       return;
     }
     if (!path.empty()) path.pop_back();
@@ -243,7 +245,7 @@ class BasicParser {
         const bool buffer_special = is_special_scheme(buffer_);
         if (url_special != buffer_special) return Step::kReturn;
         if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return Step::kReturn;
-        if (url_.scheme == "file" && url_.host && url_.host->empty()) return Step::kReturn;
+        if (file() && url_.host && url_.host->empty()) return Step::kReturn;
       }
       // 2.2
       set_scheme(buffer_);
@@ -254,7 +256,7 @@ class BasicParser {
       }
       // 2.4
       buffer_.clear();
-      if (url_.scheme == "file") {
+      if (file()) {
         // 2.5
         state_ = State::kFile;
       } else if (special() && base_ != nullptr && base_->scheme == url_.scheme) {
@@ -441,7 +443,7 @@ class BasicParser {
   }
 
   Step host_state(int c) {
-    if (overridden() && url_.scheme == "file") {
+    if (overridden() && file()) {
       // 1.
       decrease_pointer();
       state_ = State::kFileHost;
@@ -642,9 +644,11 @@ class BasicParser {
       if (!slash) url_.path.emplace_back();
     } else {
       // 1.4 Windows drive letter quirk: "C|" becomes "C:".
-      if (url_.scheme == "file" && url_.path.empty() && detail::is_windows_drive_letter(buffer_)) {
+      if (file() && url_.path.empty() && detail::is_windows_drive_letter(buffer_)) {
         buffer_[1] = ':';
       }
+      // Most paths have a few segments: one allocation instead of three.
+      if (url_.path.capacity() == 0) url_.path.reserve(4);
       url_.path.push_back(std::move(buffer_));
     }
     // 1.5
@@ -719,6 +723,7 @@ class BasicParser {
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;
   bool special_ = false;
+  bool file_ = false;
   ParseError error_;
 };
 
@@ -732,10 +737,11 @@ std::string_view trim_c0_control_or_space(std::string_view input) {
 }  // namespace
 
 Expected<Url, ParseError> parse(std::string_view input, const Url* base) {
-  Url url;
-  auto result = BasicParser(trim_c0_control_or_space(input), base, url, std::nullopt).run();
-  if (!result) return Unexpected(std::move(result).error());
-  return url;
+  // The record is built in place in the result, which is returned by name.
+  Expected<Url, ParseError> result{Url{}};
+  auto status = BasicParser(trim_c0_control_or_space(input), base, *result, std::nullopt).run();
+  if (!status) result = Unexpected(std::move(status).error());
+  return result;
 }
 
 Expected<Url, ParseError> parse(std::string_view input, std::string_view base) {

@@ -21,6 +21,17 @@ Expected<std::string, ParseError> parse_opaque_host(std::string_view input) {
   return percent_encode(input, EncodeSet::kC0Control);
 }
 
+// A domain that the domain parser would return unchanged: lowercase ASCII
+// letters, digits, '-' and '.'. Checked first, as most hosts are like this.
+bool is_plain_lowercase_domain(std::string_view input) {
+  for (const char c : input) {
+    if (!((c >= 'a' && c <= 'z') || detail::is_ascii_digit(c) || c == '-' || c == '.')) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool needs_decoding(std::string_view input) {
   for (const char c : input) {
     if (c == '%' || !detail::is_ascii(c)) return true;
@@ -42,6 +53,11 @@ Expected<std::string, ParseError> parse_host(std::string_view input, bool is_opa
   if (is_opaque) return parse_opaque_host(input);
   // 3. The state machine never passes an empty domain; callers outside it may.
   if (input.empty()) return detail::failure("host is empty");
+  // NOTE: the fast path gives the result of steps 5.-9. for the commonest
+  // hosts, which are already in their serialised form.
+  if (is_plain_lowercase_domain(input) && !detail::ends_in_a_number(input)) {
+    return std::string(input);
+  }
   // 5. Percent-decode, then UTF-8 decode without BOM. NOTE: plain ASCII
   // input decodes to itself, so it skips the copies.
   Expected<std::string, ParseError> ascii_domain =
