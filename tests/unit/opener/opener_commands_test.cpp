@@ -1,0 +1,237 @@
+// The link-opening commands behind the request gate, with a test grant set
+// (the program itself grants none of them).
+#include "opener/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "opener/scope.h"
+#include "permissions/catalogue.h"
+#include "platform/fake/fake_backend.h"
+#include "shell/acl/request_gate.h"
+#include "shell/scheme_names.h"
+
+namespace velmora::opener {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::uint64_t kUrlScope = 1;
+constexpr std::uint64_t kPathScope = 2;
+
+// The values of the "allow-default-urls" permission.
+std::vector<Json> default_urls() {
+  return {{{"url", "mailto:*"}}, {{"url", "tel:*"}}, {{"url", "http://*"}}, {{"url", "https://*"}}};
+}
+
+acl::ResolvedCommand local_grant(std::optional<std::uint64_t> scope_id) {
+  acl::ResolvedCommand grant;
+  grant.windows.emplace_back("*");
+  grant.scope_id = scope_id;
+  return grant;
+}
+
+// open_url with the default scope, open_path with a home-folder scope,
+// reveal_item_in_dir without scope; the global scope denies one host.
+acl::GrantSet test_grants(std::vector<Json> global_denied = {}) {
+  acl::GrantSet grants;
+  grants.allowed_commands["plugin:opener|open_url"] = {local_grant(kUrlScope)};
+  grants.allowed_commands["plugin:opener|open_path"] = {local_grant(kPathScope)};
+  grants.allowed_commands["plugin:opener|reveal_item_in_dir"] = {local_grant(std::nullopt)};
+  grants.allowed_commands["plugin:opener|open_everything"] = {local_grant(std::nullopt)};
+  grants.command_scopes[kUrlScope] = {default_urls(), {}};
+  grants.command_scopes[kPathScope] = {
+      {{{"path", "/home/user/*"}}, {{"path", "/srv/shared/*"}, {"app", "viewer"}}},
+      {{{"path", "/home/user/secret*"}}}};
+  grants.global_scopes["opener"] = {{}, std::move(global_denied)};
+  return grants;
+}
+
+class OpenerCommandsTest : public ::testing::Test {
+ protected:
+  explicit OpenerCommandsTest(acl::GrantSet grants = test_grants())
+      : authority_(acl::AccessAuthority(permissions::build_catalogue(), std::move(grants))),
+        gate_(authority_, modules_, app_commands_,
+              acl::OriginRules{acl::CustomSchemeForm::SchemeLocalhost,
+                               std::string(shell::kAppLocalScheme),
+                               {std::string(shell::kAppLocalScheme)}}) {
+    EXPECT_TRUE(modules_.add("opener", std::make_shared<OpenerCommands>(os_)));
+  }
+
+  // The reply the local start page gets for `command` with `args`.
+  acl::Reply call(std::string_view command, Json args) {
+    auto page = url::parse("velmora://localhost/index.html");
+    EXPECT_TRUE(page);
+    std::optional<acl::Reply> answered;
+    acl::GateOutcome outcome = gate_.judge(
+        {"plugin:opener|" + std::string(command), "main", "main", *page, std::move(args), {}},
+        [&](acl::Reply reply) { answered = std::move(reply); });
+    if (auto* reply = std::get_if<acl::Reply>(&outcome)) return *reply;
+    EXPECT_TRUE(answered) << command << " was dispatched but not answered";
+    return answered.value_or(acl::Reply::error("(no reply)"));
+  }
+
+  platform::fake::FakeOs os_;
+
+ private:
+  acl::SharedAuthority authority_;
+  acl::ModuleRegistry modules_;
+  acl::NoAppCommands app_commands_;
+  acl::RequestGate gate_;
+};
+
+const acl::Reply kDone = acl::Reply::ok(nullptr);
+
+struct OpenCase {
+  Json args;
+  acl::Reply reply;
+};
+
+TEST_F(OpenerCommandsTest, OpenUrlWithTheDefaultScope) {
+  const std::vector<OpenCase> cases = {
+      {{{"url", "mailto:someone@example.com"}}, kDone},
+      {{{"url", "tel:+4930123456"}}, kDone},
+      {{{"url", "https://example.com/a/b/c?d=e#f"}}, kDone},
+      {{{"url", "http://example.com"}}, kDone},
+      {{{"url", "https://example.com/"}, {"with", nullptr}}, kDone},
+      {{{"url", "ftp://example.com/file.txt"}},
+       acl::Reply::error("Not allowed to open url ftp://example.com/file.txt")},
+      {{{"url", "file:///etc/passwd"}},
+       acl::Reply::error("Not allowed to open url file:///etc/passwd")},
+      {{{"url", "HTTPS://example.com/"}},
+       acl::Reply::error("Not allowed to open url HTTPS://example.com/")},
+      {{{"url", "https://example.com/"}, {"with", "firefox"}},
+       acl::Reply::error("Not allowed to open url https://example.com/ with firefox")},
+      {{{"url", 5}},
+       acl::Reply::error("invalid arguments for command open_url: \"url\" must be a text")},
+      {Json::array(),
+       acl::Reply::error("invalid arguments for command open_url: expected a JSON object")},
+      {{{"url", "https://example.com/"}, {"with", 1}},
+       acl::Reply::error("invalid arguments for command open_url: \"with\" must be a text")},
+  };
+  for (const OpenCase& c : cases) EXPECT_EQ(call("open_url", c.args), c.reply) << c.args;
+  EXPECT_EQ(os_.opened, (std::vector<std::string>{
+                            "url:mailto:someone@example.com with:", "url:tel:+4930123456 with:",
+                            "url:https://example.com/a/b/c?d=e#f with:",
+                            "url:http://example.com with:", "url:https://example.com/ with:"}));
+}
+
+TEST_F(OpenerCommandsTest, OpenPathDenialWins) {
+  const std::vector<OpenCase> cases = {
+      {{{"path", "/home/user/notes.txt"}}, kDone},
+      {{{"path", "/home/user/docs/../report.pdf"}}, kDone},
+      {{{"path", "/home/user/secret/key"}},
+       acl::Reply::error("Not allowed to open path /home/user/secret/key")},
+      {{{"path", "/home/user/../../etc/passwd"}},
+       acl::Reply::error("Not allowed to open path /home/user/../../etc/passwd")},
+      {{{"path", "/srv/shared/a.png"}},
+       acl::Reply::error("Not allowed to open path /srv/shared/a.png")},
+      {{{"path", "/srv/shared/a.png"}, {"with", "viewer"}}, kDone},
+      {{{"path", "/srv/shared/a.png"}, {"with", "editor"}},
+       acl::Reply::error("Not allowed to open path /srv/shared/a.png with editor")},
+  };
+  for (const OpenCase& c : cases) EXPECT_EQ(call("open_path", c.args), c.reply) << c.args;
+  EXPECT_EQ(os_.opened, (std::vector<std::string>{"path:/home/user/notes.txt with:",
+                                                  "path:/home/user/docs/../report.pdf with:",
+                                                  "path:/srv/shared/a.png with:viewer"}));
+}
+
+TEST_F(OpenerCommandsTest, GrantedCommandTheModuleDoesNotHaveIsNotFound) {
+  EXPECT_EQ(call("open_everything", Json::object()),
+            acl::Reply::error("Command open_everything not found"));
+}
+
+class GlobalDenials : public OpenerCommandsTest {
+ protected:
+  GlobalDenials() : OpenerCommandsTest(test_grants({{{"url", "https://blocked.example/*"}}})) {}
+};
+
+TEST_F(GlobalDenials, GlobalScopeDenialRefusesWhatTheCommandScopeAllows) {
+  EXPECT_EQ(call("open_url", {{"url", "https://blocked.example/x"}}),
+            acl::Reply::error("Not allowed to open url https://blocked.example/x"));
+  EXPECT_EQ(call("open_url", {{"url", "https://open.example/x"}}), kDone);
+}
+
+class BrokenScope : public OpenerCommandsTest {
+ protected:
+  BrokenScope() : OpenerCommandsTest(test_grants({{{"host", "example.com"}}})) {}
+};
+
+TEST_F(BrokenScope, ValueOfNeitherFormIsAnError) {
+  EXPECT_EQ(call("open_url", {{"url", "https://example.com/"}}),
+            acl::Reply::error("the scope value {\"host\":\"example.com\"} is neither a URL entry "
+                              "({\"url\": ...}) nor a path entry ({\"path\": ...})"));
+  EXPECT_TRUE(os_.opened.empty());
+}
+
+TEST_F(OpenerCommandsTest, RevealGroupsItemsByFolder) {
+  const auto root =
+      std::filesystem::temp_directory_path() /
+      ("velmora-reveal-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(root / "a");
+  std::filesystem::create_directories(root / "b");
+  for (const char* name : {"a/1", "a/2", "b/3"}) std::ofstream(root / name) << "x";
+  const std::string a = (root / "a").string();
+  const std::string b = (root / "b").string();
+
+  EXPECT_EQ(call("reveal_item_in_dir", {{"paths", {a + "/1", b + "/./3", a + "/../a/2"}}}), kDone);
+  ASSERT_EQ(os_.opened.size(), 2u);
+  EXPECT_TRUE(os_.opened[0].starts_with("reveal:" + a)) << os_.opened[0];
+  EXPECT_NE(os_.opened[0].find(a + "/1"), std::string::npos);
+  EXPECT_NE(os_.opened[0].find(a + "/2"), std::string::npos);
+  EXPECT_TRUE(os_.opened[1].starts_with("reveal:" + b)) << os_.opened[1];
+  std::filesystem::remove_all(root);
+}
+
+TEST_F(OpenerCommandsTest, RevealFailures) {
+  const std::vector<OpenCase> cases = {
+      {{{"paths", {"/"}}}, acl::Reply::error("Path doesn't have a parent: /")},
+      {{{"paths", {"/no/such/velmora/item"}}}, acl::Reply::error("No such file or directory")},
+      {{{"paths", "/tmp"}},
+       acl::Reply::error(
+           "invalid arguments for command reveal_item_in_dir: \"paths\" must be a list")},
+      {{{"paths", {1}}},
+       acl::Reply::error("invalid arguments for command reveal_item_in_dir: every entry of "
+                         "\"paths\" must be a text")},
+  };
+  for (const OpenCase& c : cases) EXPECT_EQ(call("reveal_item_in_dir", c.args), c.reply) << c.args;
+  EXPECT_TRUE(os_.opened.empty());
+}
+
+struct ProgramCase {
+  ProgramConstraint constraint;
+  std::optional<std::string> program;
+  bool accepted;
+};
+
+TEST(ProgramConstraint, AcceptsByForm) {
+  const std::vector<ProgramCase> cases = {
+      {{}, std::nullopt, true},           {{}, "firefox", false},
+      {{true}, std::nullopt, true},       {{true}, "firefox", true},
+      {{false}, std::nullopt, false},     {{false}, "firefox", false},
+      {{"firefox"}, "firefox", true},     {{"firefox"}, "Firefox", false},
+      {{"firefox"}, std::nullopt, false},
+  };
+  for (const ProgramCase& c : cases) {
+    EXPECT_EQ(c.constraint.accepts(c.program), c.accepted)
+        << c.constraint.rule.index() << " " << c.program.value_or("(none)");
+  }
+}
+
+TEST(ReadScope, ProgramConstraintMustBeBooleanOrText) {
+  auto scope = read_scope({{{{"url", "https://*"}, {"app", 3}}}, {}});
+  ASSERT_FALSE(scope);
+  EXPECT_EQ(scope.error().message,
+            "the scope entry {\"app\":3,\"url\":\"https://*\"} has an \"app\" member that is "
+            "neither a boolean nor a text");
+  EXPECT_FALSE(read_scope({{{{"url", "a"}, {"path", "b"}}}, {}}));
+  EXPECT_FALSE(read_scope({{}, {{{"url", 1}}}}));
+}
+
+}  // namespace
+}  // namespace velmora::opener
