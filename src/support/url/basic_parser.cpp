@@ -107,6 +107,11 @@ class BasicParser {
   // NOTE: the pointer is unsigned; "decrease by 1" at position 0 wraps and
   // the loop's increment brings it back to 0.
   void decrease_pointer(std::size_t n = 1) { pointer_ -= n; }
+  // "Set state to `state` and decrease pointer by 1": `state` reads c again.
+  void reconsume_in(State state) {
+    state_ = state;
+    decrease_pointer();
+  }
 
   // Empty query or fragment, to be filled by the state of the same name.
   void start_query() {
@@ -222,8 +227,7 @@ class BasicParser {
       state_ = State::kScheme;
     } else if (!overridden()) {
       // 2.
-      state_ = State::kNoScheme;
-      decrease_pointer();
+      reconsume_in(State::kNoScheme);
     } else {
       // 3.
       return fail("scheme must start with an ASCII letter");
@@ -303,12 +307,10 @@ class BasicParser {
       start_fragment();
     } else if (base_->scheme != "file") {
       // 3.
-      state_ = State::kRelative;
-      decrease_pointer();
+      reconsume_in(State::kRelative);
     } else {
       // 4.
-      state_ = State::kFile;
-      decrease_pointer();
+      reconsume_in(State::kFile);
     }
     return Step::kNext;
   }
@@ -318,8 +320,7 @@ class BasicParser {
       state_ = State::kSpecialAuthorityIgnoreSlashes;
       ++pointer_;
     } else {
-      state_ = State::kRelative;
-      decrease_pointer();
+      reconsume_in(State::kRelative);
     }
     return Step::kNext;
   }
@@ -328,8 +329,7 @@ class BasicParser {
     if (c == '/') {
       state_ = State::kAuthority;
     } else {
-      state_ = State::kPath;
-      decrease_pointer();
+      reconsume_in(State::kPath);
     }
     return Step::kNext;
   }
@@ -356,8 +356,7 @@ class BasicParser {
       // 5.4
       url_.query.reset();
       shorten_path();
-      state_ = State::kPath;
-      decrease_pointer();
+      reconsume_in(State::kPath);
     }
     return Step::kNext;
   }
@@ -372,8 +371,7 @@ class BasicParser {
     } else {
       // 3.
       copy_authority_from_base();
-      state_ = State::kPath;
-      decrease_pointer();
+      reconsume_in(State::kPath);
     }
     return Step::kNext;
   }
@@ -390,8 +388,7 @@ class BasicParser {
 
   Step special_authority_ignore_slashes_state(int c) {
     if (c != '/' && c != '\\') {
-      state_ = State::kAuthority;
-      decrease_pointer();
+      reconsume_in(State::kAuthority);
     }
     return Step::kNext;
   }
@@ -445,8 +442,7 @@ class BasicParser {
   Step host_state(int c) {
     if (overridden() && file()) {
       // 1.
-      decrease_pointer();
-      state_ = State::kFileHost;
+      reconsume_in(State::kFileHost);
     } else if (c == ':' && !inside_brackets_) {
       // 2.1
       if (buffer_.empty()) return fail("URL has a port but no host");
@@ -511,8 +507,7 @@ class BasicParser {
       // 2.2
       if (overridden()) return fail("port must start with a digit");
       // 2.3
-      state_ = State::kPathStart;
-      decrease_pointer();
+      reconsume_in(State::kPathStart);
       return Step::kNext;
     }
     // 3.
@@ -545,13 +540,11 @@ class BasicParser {
         } else {
           url_.path.clear();
         }
-        state_ = State::kPath;
-        decrease_pointer();
+        reconsume_in(State::kPath);
       }
     } else {
       // 5.
-      state_ = State::kPath;
-      decrease_pointer();
+      reconsume_in(State::kPath);
     }
     return Step::kNext;
   }
@@ -571,8 +564,7 @@ class BasicParser {
       }
     }
     // 2.2
-    state_ = State::kPath;
-    decrease_pointer();
+    reconsume_in(State::kPath);
     return Step::kNext;
   }
 
