@@ -730,10 +730,10 @@ std::string_view trim_c0_control_or_space(std::string_view input) {
 
 Expected<Url, ParseError> parse(std::string_view input, const Url* base) {
   // The record is built in place in the result, which is returned by name.
-  Expected<Url, ParseError> result{Url{}};
-  auto status = BasicParser(trim_c0_control_or_space(input), base, *result, std::nullopt).run();
-  if (!status) result = Unexpected(std::move(status).error());
-  return result;
+  Url url;
+  auto status = BasicParser(trim_c0_control_or_space(input), base, url, std::nullopt).run();
+  if (!status) return Unexpected(std::move(status).error());
+  return url;
 }
 
 Expected<Url, ParseError> parse(std::string_view input, std::string_view base) {
