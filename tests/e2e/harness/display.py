@@ -73,11 +73,17 @@ class Display:
     def __exit__(self, *exc):
         self.stop()
 
-    def run(self, argv, check=True):
-        """Runs an X tool (xdotool, xwininfo, xprop, import) on this display; returns stdout."""
+    def run(self, argv, check=True, ok_codes=None):
+        """Runs an X tool (xdotool, xwininfo, xprop, import) on this display; returns stdout.
+
+        A failure raises with check=True; with ok_codes given, an exit code outside
+        them gives None instead.
+        """
         result = subprocess.run(argv, env=dict(os.environ, **self.env()), capture_output=True,
                                 text=True, timeout=60)
-        if check and result.returncode != 0:
+        if ok_codes is not None and result.returncode not in ok_codes:
+            return None
+        if check and ok_codes is None and result.returncode != 0:
             raise RuntimeError(f"{argv[0]} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout
 

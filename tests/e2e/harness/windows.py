@@ -101,11 +101,24 @@ class Windows:
         return bool(procs.wait_until(lambda: self.has_content(window, path) == shown,
                                      timeout, interval=0.5))
 
-    def close(self, window):
+    def close(self, window, timeout=30.0):
         """A user's close: activate the window and press Alt+F4, which openbox turns
-        into a WM_DELETE_WINDOW request (the window is asked, not destroyed)."""
-        self.display.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
-        self.display.run(["xdotool", "key", "--clearmodifiers", "alt+F4"])
+        into a WM_DELETE_WINDOW request (the window is asked, not destroyed).
+
+        Pressed again while the window is still shown a few seconds later: a key
+        can land before the window manager has given the window the focus.
+        Returns whether the window went away within timeout.
+        """
+        def press_and_wait():
+            if not self.is_viewable(window):
+                return True
+            activated = self.display.run(["xdotool", "windowactivate", "--sync", str(window)],
+                                         check=False, ok_codes=(0,))
+            if activated is not None:
+                self.display.run(["xdotool", "key", "--clearmodifiers", "alt+F4"])
+            return procs.wait_until(lambda: not self.is_viewable(window), 5.0, interval=0.2)
+
+        return bool(procs.wait_until(press_and_wait, timeout, interval=0))
 
     def click(self, window, x, y):
         """A real pointer click at (x, y) inside the window's client area."""
