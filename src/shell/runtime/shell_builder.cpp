@@ -64,7 +64,14 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
   const bool runtime_available = backend.engine_runtime_available();
 
   App app(backend);
-  WindowFactory windows(backend, context, state_->invoke_key, state_->modules);
+  // The shell owns the access authority from here on, behind the bridge's gate.
+  auto page_bridge = bridge::PageBridge::create(
+      {state_->invoke_key, bridge::native_target_os(), backend.custom_scheme_form()},
+      std::move(context.authority));
+  if (!page_bridge) {
+    return Unexpected(StartFailure{StartFailure::Stage::kBuild, page_bridge.error().message});
+  }
+  WindowFactory windows(backend, context, state_->invoke_key, state_->modules, **page_bridge);
   SetupHook hook = std::exchange(state_->setup_hook, nullptr);
 
   platform::LoopHandlers handlers;

@@ -11,8 +11,13 @@ namespace velmora::runtime {
 WindowFactory::WindowFactory(platform::Backend& backend,
                              const context::ApplicationContext& context,
                              const std::string& invoke_key,
-                             const std::vector<ModuleRegistration>& modules)
-    : backend_(backend), context_(context), invoke_key_(invoke_key), modules_(modules) {}
+                             const std::vector<ModuleRegistration>& modules,
+                             bridge::PageBridge& page_bridge)
+    : backend_(backend),
+      context_(context),
+      invoke_key_(invoke_key),
+      modules_(modules),
+      page_bridge_(page_bridge) {}
 
 Expected<platform::EngineOptions> WindowFactory::engine_options(
     const window::WindowDefinition& definition) {
@@ -71,6 +76,18 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
            -> std::optional<platform::SchemeResponse> {
          return assets::serve(*provider, request.uri, window_origin, form);
        }});
+
+  // The page bridge: its scripts with the modules' page scripts, the IPC
+  // scheme and the message channel.
+  bridge::WebViewBinding binding{definition.label, definition.label, {}, {}};
+  for (const auto& module : modules_) {
+    if (module.page_script) binding.module_scripts.push_back(*module.page_script);
+  }
+  binding.find_webview = [&backend = backend_, label = definition.label]() -> platform::WebView* {
+    platform::Window* window = backend.find_window(label);
+    return window != nullptr ? window->webview() : nullptr;
+  };
+  if (auto equipped = page_bridge_.equip(webview, std::move(binding)); !equipped) return equipped;
 
   std::optional<platform::RgbaImageView> icon;
   if (context_.default_window_icon) icon = *context_.default_window_icon;

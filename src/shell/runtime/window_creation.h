@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/bridge/page_bridge.h"
 #include "shell/runtime/module.h"
 #include "support/expected.h"
 #include "window/window_definition.h"
@@ -20,7 +21,8 @@ namespace velmora::runtime {
 class WindowFactory {
  public:
   WindowFactory(platform::Backend& backend, const context::ApplicationContext& context,
-                const std::string& invoke_key, const std::vector<ModuleRegistration>& modules);
+                const std::string& invoke_key, const std::vector<ModuleRegistration>& modules,
+                bridge::PageBridge& page_bridge);
 
   Status create(const window::WindowDefinition& definition);
 
@@ -32,6 +34,7 @@ class WindowFactory {
   const context::ApplicationContext& context_;
   const std::string& invoke_key_;
   const std::vector<ModuleRegistration>& modules_;
+  bridge::PageBridge& page_bridge_;
 };
 
 }  // namespace velmora::runtime

@@ -1,0 +1,62 @@
+// The page bridge of one run: the scripts rendered once with the invoke
+// key, and the request gate with the access authority it consults. The
+// shell makes it before the first web view and equips every web view with
+// it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/acl/access_authority.h"
+#include "shell/acl/command_module.h"
+#include "shell/acl/module_registry.h"
+#include "shell/acl/request_gate.h"
+#include "shell/acl/shared_authority.h"
+#include "shell/bridge/page_scripts.h"
+#include "support/expected.h"
+
+namespace velmora::bridge {
+
+// The operating system this program was built for.
+TargetOs native_target_os();
+
+struct RunSettings {
+  std::string invoke_key;
+  TargetOs os = native_target_os();
+  platform::CustomSchemeForm scheme_form = platform::CustomSchemeForm::kSchemeLocalhost;
+};
+
+// Which web view a set of handlers serves.
+struct WebViewBinding {
+  std::string window_label;
+  std::string webview_label;
+  // Page scripts of the program's modules, in registration order.
+  std::vector<std::string> module_scripts;
+  // The bound web view, or null once it is gone.
+  std::function<platform::WebView*()> find_webview;
+};
+
+class PageBridge {
+ public:
+  static Expected<std::unique_ptr<PageBridge>> create(RunSettings settings,
+                                                      acl::AccessAuthority authority);
+
+  Status equip(platform::WebViewAttributes& webview, WebViewBinding binding);
+
+  acl::SharedAuthority& authority() { return authority_; }
+
+ private:
+  PageBridge(RunSettings settings, PageScripts scripts, acl::AccessAuthority authority);
+
+  RunSettings settings_;
+  PageScripts scripts_;
+  acl::SharedAuthority authority_;
+  acl::ModuleRegistry modules_;  // the shell registers no module commands here
+  acl::NoAppCommands app_commands_;
+  acl::RequestGate gate_;
+};
+
+}  // namespace velmora::bridge
