@@ -1,0 +1,105 @@
+// The host side of one page request: parsing, the invoke-key test, the
+// request gate over the program's catalogue with an empty grant set, and
+// the reply. The goal is under 5 µs per request.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "permissions/catalogue.h"
+#include "platform/fake/fake_backend.h"
+#include "shell/bridge/ipc_scheme.h"
+#include "shell/bridge/message_channel.h"
+#include "shell/scheme_names.h"
+
+namespace {
+
+using namespace velmora;
+
+constexpr std::string_view kKey = "0123456789abcdefghij";
+
+struct Host {
+  Host()
+      : authority(acl::AccessAuthority(permissions::build_catalogue(), {})),
+        gate(authority, modules, app_commands,
+             acl::OriginRules{
+                 acl::CustomSchemeForm::SchemeLocalhost,
+                 std::string(shell::kAppLocalScheme),
+                 {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}}) {
+    platform::WebViewAttributes attributes;
+    attributes.label = "main";
+    attributes.url = "https://localhost:47443/";
+    webview = std::make_unique<platform::fake::FakeWebView>(std::move(attributes));
+    bridge.invoke_key = std::string(kKey);
+    bridge.window_label = "main";
+    bridge.webview_label = "main";
+    bridge.gate = &gate;
+    bridge.find_webview = [this]() -> platform::WebView* { return webview.get(); };
+    bridge.diagnostic = [](std::string_view) {};
+  }
+
+  acl::SharedAuthority authority;
+  acl::ModuleRegistry modules;
+  acl::NoAppCommands app_commands;
+  acl::RequestGate gate;
+  std::unique_ptr<platform::fake::FakeWebView> webview;
+  bridge::BridgeHost bridge;
+};
+
+platform::SchemeRequest click_request(std::string key = std::string(kKey)) {
+  platform::SchemeRequest request;
+  request.method = "POST";
+  request.uri = "ipc://localhost/plugin%3Aopener%7Copen_url";
+  request.headers = {{"Content-Type", "application/json"},
+                     {"x-velmora-callback", "3141592653"},
+                     {"x-velmora-error", "2718281828"},
+                     {"x-velmora-invoke-key", std::move(key)},
+                     {"Origin", "https://localhost:47443"},
+                     {"Accept", "*/*"},
+                     {"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15"}};
+  const std::string body = R"({"url":"https://example.com/capsules/2024/letter?from=me"})";
+  request.body.assign(body.begin(), body.end());
+  return request;
+}
+
+// The road of one intercepted link click, refused by the gate.
+void BM_IpcSchemeRefusal(benchmark::State& state) {
+  Host host;
+  const platform::SchemeRequest request = click_request();
+  for (auto _ : state) {
+    auto response = bridge::handle_ipc_scheme(host.bridge, request);
+    benchmark::DoNotOptimize(response);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IpcSchemeRefusal);
+
+// A request with a wrong key stops at the key test.
+void BM_IpcSchemeWrongKey(benchmark::State& state) {
+  Host host;
+  const platform::SchemeRequest request = click_request("0123456789abcdefghiX");
+  for (auto _ : state) {
+    auto response = bridge::handle_ipc_scheme(host.bridge, request);
+    benchmark::DoNotOptimize(response);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IpcSchemeWrongKey);
+
+void BM_MessageChannelRefusal(benchmark::State& state) {
+  Host host;
+  const platform::PostedMessage message{
+      R"({"cmd":"plugin:opener|open_url","callback":3141592653,"error":2718281828,)"
+      R"("options":{"customProtocolIpcBlocked":true},)"
+      R"("payload":{"url":"https://example.com/capsules/2024/letter?from=me"},)"
+      R"("__VELMORA_INVOKE_KEY__":"0123456789abcdefghij"})",
+      "https://localhost:47443/"};
+  for (auto _ : state) {
+    bridge::handle_channel_message(host.bridge, message);
+    host.webview->evaluated.clear();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MessageChannelRefusal);
+
+}  // namespace

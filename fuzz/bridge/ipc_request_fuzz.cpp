@@ -1,0 +1,96 @@
+// The IPC scheme request parser on arbitrary requests. The input is read as
+//   <uri> "\n" (<name> ":" <value> "\n")* "\n" <body>
+// A request that parses is built again from its fields and must parse to
+// the same fields; its reply encodings must not fail.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "shell/bridge/ipc_request.h"
+#include "shell/bridge/js_literal.h"
+#include "shell/bridge/reply_encoding.h"
+
+namespace {
+
+using velmora::platform::SchemeRequest;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+std::string_view take_line(std::string_view& rest) {
+  const std::size_t end = rest.find('\n');
+  const std::string_view line = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  return line;
+}
+
+SchemeRequest request_from(std::string_view input) {
+  SchemeRequest request;
+  request.method = "POST";
+  request.uri = std::string(take_line(input));
+  while (!input.empty()) {
+    const std::string_view line = take_line(input);
+    if (line.empty()) break;
+    const std::size_t colon = line.find(':');
+    request.headers.push_back(
+        {std::string(line.substr(0, colon)),
+         colon == std::string_view::npos ? std::string() : std::string(line.substr(colon + 1))});
+  }
+  request.body.assign(input.begin(), input.end());
+  return request;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const SchemeRequest request = request_from(input);
+  auto parsed = velmora::bridge::parse_ipc_request(request);
+  if (!parsed) {
+    (void)velmora::bridge::scheme_failure(500, parsed.error().message);
+    return 0;
+  }
+
+  // Rebuilt from the parsed fields, with the body in its canonical form.
+  SchemeRequest again;
+  again.method = "POST";
+  std::string path;
+  for (char c : parsed->command) {
+    char escaped[4];
+    std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+    path += escaped;
+  }
+  again.uri = "ipc://localhost/" + path;
+  const auto* json = std::get_if<nlohmann::json>(&parsed->body);
+  again.headers = {{"Content-Type", json ? "application/json" : "application/octet-stream"},
+                   {"x-velmora-invoke-key", parsed->invoke_key},
+                   {"Origin", parsed->url.href()},
+                   {"x-velmora-callback", std::to_string(parsed->callback)},
+                   {"x-velmora-error", std::to_string(parsed->error)}};
+  if (json) {
+    const std::string text = json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    again.body.assign(text.begin(), text.end());
+  } else {
+    again.body = std::get<std::vector<std::uint8_t>>(parsed->body);
+  }
+  auto reparsed = velmora::bridge::parse_ipc_request(again);
+  if (!reparsed) fail("a rebuilt request does not parse");
+  if (reparsed->command != parsed->command) fail("the command changed");
+  if (reparsed->invoke_key != parsed->invoke_key) fail("the invoke key changed");
+  if (!(reparsed->url == parsed->url)) fail("the page address changed");
+  if (reparsed->callback != parsed->callback || reparsed->error != parsed->error) {
+    fail("a callback id changed");
+  }
+  if (reparsed->body != parsed->body) fail("the body changed");
+
+  const velmora::acl::Reply reply =
+      json ? velmora::acl::Reply::ok(*json)
+           : velmora::acl::Reply::ok_bytes(std::get<std::vector<std::uint8_t>>(parsed->body));
+  (void)velmora::bridge::scheme_reply(reply);
+  (void)velmora::bridge::callback_script(reply, parsed->callback, parsed->error);
+  return 0;
+}
