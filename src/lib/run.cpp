@@ -6,7 +6,6 @@
 #include "context/context_builder.h"
 #include "opener/opener_module.h"
 #include "platform/thread.h"
-#include "shell/assets/embedded_assets.h"
 #include "shell/runtime/shell_builder.h"
 
 namespace velmora {
@@ -71,13 +70,6 @@ std::optional<std::string> run_with(std::unique_ptr<platform::Backend> backend,
     return failure.message;  // already "Failed to setup app: ..."
   }
   return std::nullopt;
-}
-
-void run() {
-  auto failure = run_with(platform::make_native_backend(),
-                          [] { return context::build_context(assets::embedded_asset_table()); });
-  // Everything built is released by now; only the report is left.
-  if (failure) fatal_stop(*failure);
 }
 
 }  // namespace velmora

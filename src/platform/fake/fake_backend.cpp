@@ -55,6 +55,7 @@ Expected<Window*> FakeBackend::create_window(const WindowAttributes& window,
   if (fail_create_window) return make_error(*fail_create_window);
   journal.push_back("window:" + window.label);
   windows_.push_back(std::make_unique<FakeWindow>(window, std::move(webview)));
+  if (after_window_created) after_window_created(*windows_.back());
   return windows_.back().get();
 }
 

@@ -75,6 +75,9 @@ using LoopScript = std::function<void(class FakeBackend&)>;
 
 class FakeBackend final : public Backend {
  public:
+  ~FakeBackend() override {
+    if (before_destruction) before_destruction(*this);
+  }
   Status initialize() override;
   bool engine_runtime_available() override { return runtime_available; }
   Expected<Window*> create_window(const WindowAttributes& window,
@@ -96,6 +99,10 @@ class FakeBackend final : public Backend {
   std::optional<std::string> fail_initialize;
   std::optional<std::string> fail_create_window;
   LoopScript after_ready;  // runs once the ready event succeeded
+  // Runs on each new window before the shell sees it.
+  std::function<void(FakeWindow&)> after_window_created;
+  // Lets a test read what happened once the shell is done with the backend.
+  std::function<void(FakeBackend&)> before_destruction;
   // What happened, in order: "initialize", "window:<label>", "ready-done", ...
   std::vector<std::string> journal;
 
