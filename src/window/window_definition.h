@@ -106,8 +106,8 @@ using DataStoreIdentifier = std::array<std::uint8_t, 16>;
 // The title a definition without `title` gets.
 inline constexpr std::string_view kPlaceholderTitle = "Untitled window";
 
-// Sizes and positions are logical pixels. Keys are listed in the order of
-// their wire names in window_keys.cpp.
+// Sizes and positions are logical pixels. Members follow the order of the
+// key table in definition_json.cpp, which gives each its wire name.
 struct WindowDefinition {
   std::string label = "main";
   bool create = true;
