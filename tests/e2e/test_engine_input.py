@@ -121,14 +121,14 @@ class DeveloperTools(InputCase):
         client, window, before = self.open_page()
         for keys, key in (("F12", "F12"), ("ctrl+shift+i", "I")):
             with self.subTest(keys=keys):
-                shown = viewable_top_levels(self.session.display)
+                top_levels = viewable_top_levels(self.session.display)
                 mark = self.webapp.reports.last_seq
                 self.xdotool("key", "--clearmodifiers", keys)
                 self.wait_for_reports(client, "key", 1, mark, key=key)
                 # Nothing docked in the window (same viewport), no window of its own.
                 self.assertPageUnchanged(client, window, before, mark)
                 self.assertEqual(shown_windows_of(self.session.display, client.pid), [window])
-                self.assertEqual(viewable_top_levels(self.session.display), shown)
+                self.assertEqual(viewable_top_levels(self.session.display), top_levels)
         self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
 
 
