@@ -63,3 +63,14 @@ function(velmora_embed_script target)
   add_dependencies(${target} ${target}_render)
   target_include_directories(${target} INTERFACE ${CMAKE_BINARY_DIR}/generated)
 endfunction()
+
+# Adds every direct subfolder of the calling folder that has a CMakeLists.txt,
+# so that a new test, benchmark, fuzz target or tool needs no edit here.
+function(velmora_add_subfolders)
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${entry} AND EXISTS ${entry}/CMakeLists.txt)
+      add_subdirectory(${entry})
+    endif()
+  endforeach()
+endfunction()
