@@ -40,26 +40,28 @@ class StartPageNavigation(ClientTestCase):
         self.assertEqual(self.windows.title(window), "Velmora")
         rect = self.windows.client_rect(window)
         for row, (target, path) in enumerate(self.ROWS):
-            with self.subTest(path=path):
-                reports_mark = self.webapp.reports.last_seq
-                requests_mark = self.webapp.requests.last_seq
-                self.windows.click(window, rect.width // 2, rect.height * (2 * row + 1) // 8)
-                leaving = self.wait_for_report("leaving", client, since=reports_mark)
-                self.assertEqual((leaving["target"], leaving["to"]), (target, APP_LOCAL + path))
-                self.assertEqual(leaving["token"], ready["token"])
+            reports_mark = self.webapp.reports.last_seq
+            requests_mark = self.webapp.requests.last_seq
+            self.windows.click(window, rect.width // 2, rect.height * (2 * row + 1) // 8)
+            # A failed step leaves the window elsewhere: the next steps could only wait.
+            leaving = self.wait_for_report("leaving", client, since=reports_mark)
+            self.assertEqual((leaving["target"], leaving["to"]), (target, APP_LOCAL + path))
+            self.assertEqual(leaving["token"], ready["token"])
 
-                # The start page sends the window back to the web application's
-                # origin: "/" is asked for again and a new document reports.
-                again = self.wait_for_report("ready", client, since=reports_mark)
-                self.assertNotEqual(again["token"], ready["token"])
-                self.assertEqual(again["href"], app_origin() + "/")
-                gets = [r["path"] for r in self.webapp.requests.since(requests_mark)
-                        if r["method"] == "GET" and not r["path"].startswith("/t/")]
-                self.assertEqual(gets, ["/"], "the web application saw something other than "
-                                 "one request for its root")
-                self.assertEqual(self.windows.title(window), "Velmora")
-                self.assertEqual(self.windows.of_process(client.pid), [window])
-                ready = again
+            # The start page sends the window back to the web application's
+            # origin: "/" is asked for again and a new document reports.
+            again = self.wait_for_report("ready", client, since=reports_mark, page="app-local")
+            self.assertNotEqual(again["token"], ready["token"])
+            self.assertEqual(again["href"], app_origin() + "/")
+            gets = [r["path"] for r in self.webapp.requests.since(requests_mark)
+                    if r["method"] == "GET" and not r["path"].startswith("/t/")]
+            self.assertEqual(gets, ["/"], f"after {APP_LOCAL + path} the web application saw "
+                             "something other than one request for its root")
+            self.assertEqual(self.windows.title(window), "Velmora")
+            # (GTK's untitled helper windows, mapped off screen, do not count.)
+            titled = [w for w in self.windows.of_process(client.pid) if self.windows.title(w)]
+            self.assertEqual(titled, [window])
+            ready = again
 
         time.sleep(GRACE)
         # The start page forwards once per visit; nothing keeps reloading.
