@@ -47,7 +47,10 @@ Expected<std::string, ParseError> parse_host(std::string_view input, bool is_opa
     if (input.size() < 2 || input.back() != ']') return detail::failure("IPv6 host lacks its ']'");
     auto address = detail::parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return Unexpected(std::move(address).error());
-    return "[" + detail::serialize_ipv6(*address) + "]";
+    std::string host = "[";
+    host += detail::serialize_ipv6(*address);
+    host += ']';
+    return host;
   }
   // 2.
   if (is_opaque) return parse_opaque_host(input);
