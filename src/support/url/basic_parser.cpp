@@ -7,6 +7,7 @@
 
 #include "support/url/ascii.h"
 #include "support/url/failure.h"
+#include "support/url/ip_address.h"
 #include "support/url/percent_encoding.h"
 #include "support/url/url.h"
 
@@ -51,9 +52,14 @@ bool contains_tab_or_newline(std::string_view input) {
 
 class BasicParser {
  public:
+  // `spendable_base`, when given, is `base` and may be taken apart.
   BasicParser(std::string_view input, const Url* base, Url& url,
-              std::optional<State> state_override)
-      : input_(input), base_(base), url_(url), state_override_(state_override) {
+              std::optional<State> state_override, Url* spendable_base = nullptr)
+      : input_(input),
+        base_(base),
+        spendable_base_(spendable_base),
+        url_(url),
+        state_override_(state_override) {
     // 2.-3. Remove all ASCII tab or newline; most inputs have none.
     if (contains_tab_or_newline(input_)) {
       cleaned_.reserve(input_.size());
@@ -123,10 +129,19 @@ class BasicParser {
     state_ = State::kFragment;
   }
 
+  // A component of the base URL, for the URL being built. It is moved out
+  // of a base that parse() made for this call alone: no state reads a
+  // component again after taking it.
+  template <typename T>
+  T base_component(T Url::*component) {
+    if (spendable_base_ != nullptr) return std::move(spendable_base_->*component);
+    return base_->*component;
+  }
+
   void copy_authority_from_base() {
-    url_.username = base_->username;
-    url_.password = base_->password;
-    url_.host = base_->host;
+    url_.username = base_component(&Url::username);
+    url_.password = base_component(&Url::password);
+    url_.host = base_component(&Url::host);
     url_.port = base_->port;
   }
 
@@ -220,9 +235,8 @@ class BasicParser {
       // NOTE: takes the scheme state's run of scheme code points too.
       std::size_t end = pointer_ + 1;
       while (end < input_.size() && is_scheme_code_point(input_[end])) ++end;
-      for (std::size_t i = pointer_; i < end; ++i) {
-        buffer_.push_back(detail::to_ascii_lower(input_[i]));
-      }
+      buffer_.append(input_.substr(pointer_, end - pointer_));
+      for (char& code_point : buffer_) code_point = detail::to_ascii_lower(code_point);
       pointer_ = end - 1;
       state_ = State::kScheme;
     } else if (!overridden()) {
@@ -301,9 +315,9 @@ class BasicParser {
     if (base_->has_opaque_path && c == '#') {
       // 2.
       set_scheme(base_->scheme);
-      url_.path = base_->path;
+      url_.path = base_component(&Url::path);
       url_.has_opaque_path = true;
-      url_.query = base_->query;
+      url_.query = base_component(&Url::query);
       start_fragment();
     } else if (base_->scheme != "file") {
       // 3.
@@ -344,8 +358,8 @@ class BasicParser {
     }
     // 5.1
     copy_authority_from_base();
-    url_.path = base_->path;
-    url_.query = base_->query;
+    url_.path = base_component(&Url::path);
+    url_.query = base_component(&Url::query);
     if (c == '?') {
       // 5.2
       start_query();
@@ -523,9 +537,9 @@ class BasicParser {
       state_ = State::kFileSlash;
     } else if (base_ != nullptr && base_->scheme == "file") {
       // 4.1
-      url_.host = base_->host;
-      url_.path = base_->path;
-      url_.query = base_->query;
+      url_.host = base_component(&Url::host);
+      url_.path = base_component(&Url::path);
+      url_.query = base_component(&Url::query);
       if (c == '?') {
         // 4.2
         start_query();
@@ -706,6 +720,7 @@ class BasicParser {
   std::string_view input_;
   std::string cleaned_;
   const Url* base_;
+  Url* spendable_base_;
   Url& url_;
   std::optional<State> state_override_;
   State state_ = State::kSchemeStart;
@@ -726,22 +741,116 @@ std::string_view trim_c0_control_or_space(std::string_view input) {
   return input;
 }
 
-}  // namespace
+// Takes the bytes from `pos` for which `plain` holds; returns where it stopped.
+template <typename Plain>
+std::size_t skip_plain(std::string_view input, std::size_t pos, Plain plain) {
+  while (pos < input.size() && plain(input[pos])) ++pos;
+  return pos;
+}
 
-Expected<Url, ParseError> parse(std::string_view input, const Url* base) {
+bool is_in(EncodeSet set, char c) {
+  return detail::in_encode_set(static_cast<unsigned char>(c), set);
+}
+
+// NOTE: a fast path for the commonest input, an absolute URL such as
+// "https://example.com:8080/a/b?q#f": a special scheme other than "file",
+// "//", a host of ASCII letters, digits, '-' and '.' that does not end in a
+// number, an optional port, and a path, query and fragment in which no byte
+// needs percent-encoding, with no backslash and no dot segment. Such input
+// has no tab, newline or other C0 control (they are in every encode set), so
+// the state machine would go scheme, special authority slashes, authority,
+// host, port, path start, path, query and fragment, keeping every part as it
+// is except the scheme and host, which are lowercased (the host parser's
+// result for such a host); a base URL does not matter once there is a
+// scheme. Anything else makes it return false, and the caller starts over
+// with the state machine.
+bool parse_simple_special_url(std::string_view input, Url& url) {
+  // Scheme: at most five ASCII letters, then "://".
+  char scheme[5];
+  std::size_t pos = 0;
+  for (; pos < input.size() && pos < sizeof scheme && detail::is_ascii_alpha(input[pos]); ++pos) {
+    scheme[pos] = detail::to_ascii_lower(input[pos]);
+  }
+  const std::string_view scheme_view(scheme, pos);
+  if (input.substr(pos, 3) != "://" || !is_special_scheme(scheme_view) || scheme_view == "file") {
+    return false;
+  }
+  url.scheme = scheme_view;
+
+  // Host: not empty, and no '@' (credentials), '[' or '%' in it.
+  const std::size_t host_start = pos + 3;
+  pos = skip_plain(input, host_start, [](char c) {
+    return detail::is_ascii_alphanumeric(c) || c == '-' || c == '.';
+  });
+  if (pos == host_start) return false;
+  std::string& host = url.host.emplace(input.substr(host_start, pos - host_start));
+  for (char& c : host) c = detail::to_ascii_lower(c);
+  if (detail::ends_in_a_number(host)) return false;
+
+  // Port: digits up to 65535; the scheme's default port is dropped.
+  if (pos < input.size() && input[pos] == ':') {
+    std::uint32_t port = 0;
+    const std::size_t digits_start = ++pos;
+    for (; pos < input.size() && detail::is_ascii_digit(input[pos]); ++pos) {
+      port = port * 10 + static_cast<std::uint32_t>(input[pos] - '0');
+      if (port > 0xFFFF) return false;
+    }
+    if (pos > digits_start && default_port(url.scheme) != port) {
+      url.port = static_cast<std::uint16_t>(port);
+    }
+  }
+
+  // Path: "/"-separated segments, or the empty path segment when there is
+  // no path.
+  url.path.reserve(4);
+  if (pos == input.size() || input[pos] != '/') url.path.emplace_back();
+  while (pos < input.size() && input[pos] == '/') {
+    const std::size_t segment_start = ++pos;
+    pos = skip_plain(input, pos,
+                     [](char c) { return c != '/' && c != '\\' && !is_in(EncodeSet::kPath, c); });
+    const std::string_view segment = input.substr(segment_start, pos - segment_start);
+    if (is_single_dot_segment(segment) || is_double_dot_segment(segment)) return false;
+    url.path.emplace_back(segment);
+  }
+
+  // Query and fragment ('#' is in the special-query encode set).
+  if (pos < input.size() && input[pos] == '?') {
+    const std::size_t query_start = ++pos;
+    pos = skip_plain(input, pos, [](char c) { return !is_in(EncodeSet::kSpecialQuery, c); });
+    url.query.emplace(input.substr(query_start, pos - query_start));
+  }
+  if (pos < input.size() && input[pos] == '#') {
+    const std::size_t fragment_start = ++pos;
+    pos = skip_plain(input, pos, [](char c) { return !is_in(EncodeSet::kFragment, c); });
+    url.fragment.emplace(input.substr(fragment_start, pos - fragment_start));
+  }
+  return pos == input.size();
+}
+
+// The URL parser; `spendable_base` as for BasicParser.
+Expected<Url, ParseError> parse_url(std::string_view input, const Url* base, Url* spendable_base) {
   // The record is built in place in the result, which is returned by name.
   Url url;
-  auto status = BasicParser(trim_c0_control_or_space(input), base, url, std::nullopt).run();
+  input = trim_c0_control_or_space(input);
+  if (parse_simple_special_url(input, url)) return url;
+  url = Url();
+  auto status = BasicParser(input, base, url, std::nullopt, spendable_base).run();
   if (!status) return Unexpected(std::move(status).error());
   return url;
 }
 
+}  // namespace
+
+Expected<Url, ParseError> parse(std::string_view input, const Url* base) {
+  return parse_url(input, base, nullptr);
+}
+
 Expected<Url, ParseError> parse(std::string_view input, std::string_view base) {
-  auto parsed_base = parse(base);
+  auto parsed_base = parse_url(base, nullptr, nullptr);
   if (!parsed_base) {
     return failure("base URL is invalid: " + std::move(parsed_base).error().message);
   }
-  return parse(input, &*parsed_base);
+  return parse_url(input, &*parsed_base, &*parsed_base);
 }
 
 Expected<void, ParseError> basic_parse_with_override(std::string_view input, Url& url,

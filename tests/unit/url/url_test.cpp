@@ -194,6 +194,67 @@ TEST(UrlStateOverride, SchemeChangeDropsThePortThatBecomesDefault) {
   EXPECT_FALSE(url->port.has_value());
 }
 
+// Inputs on both sides of the boundary of the parser's fast path for plain
+// absolute URLs of special schemes. A tab after the first byte sends the same
+// input through the state machine alone, which must give the same record.
+TEST(UrlParse, FastPathAndStateMachineAgree) {
+  struct Case {
+    std::string_view input;
+    std::string_view href;  // empty: failure
+  };
+  const Case cases[] = {
+      {"https://example.com:8080/a/b?q=1#f", "https://example.com:8080/a/b?q=1#f"},
+      {"HTTP://Example.COM/A", "http://example.com/A"},
+      {"http://example.com", "http://example.com/"},
+      {"http://example.com?q", "http://example.com/?q"},
+      {"http://example.com#f", "http://example.com/#f"},
+      {"http://example.com/a/", "http://example.com/a/"},
+      {"http://example.com//", "http://example.com//"},
+      {"http://example.com:80/", "http://example.com/"},
+      {"https://example.com:0443/", "https://example.com/"},
+      {"ws://example.com:443/", "ws://example.com:443/"},
+      {"http://example.com:/", "http://example.com/"},
+      {"http://example.com:65535/", "http://example.com:65535/"},
+      {"http://example.com:65536/", ""},
+      {"http://example.com:8a/", ""},
+      {"http://:80/", ""},
+      {"http:///example.com/", "http://example.com/"},
+      {"http:example.com/", "http://example.com/"},
+      {"http://user:pw@example.com/", "http://user:pw@example.com/"},
+      {"http://0x7f.1/", "http://127.0.0.1/"},
+      {"http://example.1/", ""},
+      {"http://[::1]/", "http://[::1]/"},
+      {"http://ex%41mple.com/", "http://example.com/"},
+      {"http://example.com\\a\\b", "http://example.com/a/b"},
+      {"http://example.com/a/./b/../c", "http://example.com/a/c"},
+      {"http://example.com/a/%2E/b/%2e%2E", "http://example.com/a/"},
+      {"http://example.com/a.b/.c/..d", "http://example.com/a.b/.c/..d"},
+      {"http://example.com/a b/\xC3\xA9^", "http://example.com/a%20b/%C3%A9%5E"},
+      {"http://example.com/%zz%20", "http://example.com/%zz%20"},
+      {"http://example.com/?a'b c", "http://example.com/?a%27b%20c"},
+      {"http://example.com/?a\\b#c`d\\e", "http://example.com/?a\\b#c%60d\\e"},
+      {"http://example.com/#a#b", "http://example.com/#a#b"},
+      {"file://host/x", "file://host/x"},
+      {"httpx://Host/a/../b", "httpx://Host/b"},
+  };
+  for (const Case& c : cases) {
+    const auto url = parse_copy(c.input);
+    std::string tabbed(c.input.substr(0, 1));
+    tabbed.push_back('\t');
+    tabbed.append(c.input.substr(1));
+    const auto slow = parse_copy(tabbed);
+    if (c.href.empty()) {
+      EXPECT_FALSE(url) << c.input;
+      EXPECT_FALSE(slow) << c.input;
+      continue;
+    }
+    ASSERT_TRUE(url) << c.input;
+    ASSERT_TRUE(slow) << c.input;
+    EXPECT_EQ(url->href(), c.href) << c.input;
+    EXPECT_EQ(*url, *slow) << c.input;
+  }
+}
+
 TEST(UrlRecord, SerialisationKeepsAPathThatLooksLikeAHost) {
   // "/." keeps an empty first segment from reading as an authority.
   auto url = parse("web+demo:/.//not-a-host/");
