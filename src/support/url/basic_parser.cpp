@@ -829,14 +829,16 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
 
 // The URL parser; `spendable_base` as for BasicParser.
 Expected<Url, ParseError> parse_url(std::string_view input, const Url* base, Url* spendable_base) {
-  // The record is built in place in the result, which is returned by name.
-  Url url;
+  // The record is built in place in the result, which is returned by name
+  // (returning a Url would move it into a new Expected).
+  Expected<Url, ParseError> result = Url();
+  Url& url = *result;
   input = trim_c0_control_or_space(input);
-  if (parse_simple_special_url(input, url)) return url;
+  if (parse_simple_special_url(input, url)) return result;
   url = Url();
   auto status = BasicParser(input, base, url, std::nullopt, spendable_base).run();
-  if (!status) return Unexpected(std::move(status).error());
-  return url;
+  if (!status) result = Unexpected(std::move(status).error());
+  return result;
 }
 
 }  // namespace
