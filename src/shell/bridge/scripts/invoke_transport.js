@@ -77,8 +77,8 @@
     var encoded = encodePayload(message.payload);
     var headers = assign({}, message.options && message.options.headers);
     headers['Content-Type'] = encoded.contentType;
-    headers['x-velmora-callback'] = String(message.callback);
-    headers['x-velmora-error'] = String(message.error);
+    headers['x-velmora-callback'] = '' + message.callback;
+    headers['x-velmora-error'] = '' + message.error;
     headers['x-velmora-invoke-key'] = invokeKey;
     fetchResource(ipcSchemeAddress(message.cmd), {
       method: 'POST',

@@ -1,11 +1,12 @@
 // The web-view layer's message channel on Windows: a read-only `ipc` window
 // property whose postMessage hands a text to the host.
 (function () {
-  var webview = window.chrome.webview;
+  // Bound now, so that a page cannot swap the method the texts go through.
+  var post = window.chrome.webview.postMessage.bind(window.chrome.webview);
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({
       postMessage: function (message) {
-        webview.postMessage(message);
+        post(message);
       },
     }),
   });

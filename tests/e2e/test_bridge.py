@@ -1,0 +1,88 @@
+"""The page bridge in the real client: every command a page sends is refused or
+not found, over the IPC scheme and over the message channel; the bridge object
+cannot be replaced; the IPC scheme answers malformed requests with its texts."""
+
+import unittest
+
+from harness.testcase import ClientTestCase
+
+REFUSAL = "Command plugin:window|start_dragging not allowed by ACL"
+
+
+class Bridge(ClientTestCase):
+    start_page = "/t/bridge"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.webapp.set_start_page(cls.start_page)
+        mark = cls.webapp.reports.last_seq
+        client = cls.session.launch(cls.client_path)
+        cls.report = cls.webapp.wait_for_report("bridge", mark, 60.0)
+        cls.client_output = client.describe()
+        client.stop()
+        if cls.report is None:
+            raise AssertionError("the bridge page sent no report" + cls.client_output)
+
+    def test_module_command_is_refused(self):
+        self.assertEqual(self.report["refused"], {"ok": False, "value": REFUSAL})
+
+    def test_bare_command_is_not_found(self):
+        self.assertEqual(self.report["notFound"], {"ok": False, "value": "Command greet not found"})
+
+    def test_metadata_names_the_main_window_and_web_view(self):
+        self.assertEqual(self.report["metadata"],
+                         {"currentWindow": {"label": "main"}, "currentWebview": {"label": "main"}})
+
+    def test_module_records_and_helpers(self):
+        self.assertEqual(self.report["pattern"], {"pattern": "brownfield"})
+        self.assertTrue(self.report["patternFrozen"])
+        self.assertEqual(self.report["path"], {"sep": "/", "delimiter": ":"})
+        self.assertEqual(self.report["convertFileSrc"], "asset://localhost/%2Fa%20b%2Fc")
+        self.assertEqual(self.report["eventModule"], "function")
+
+    def test_bridge_members_cannot_be_replaced(self):
+        replaced = self.report["replaced"]
+        self.assertEqual([name for name, kept in replaced.items() if not kept], [])
+        self.assertFalse(self.report["bridgeEnumerable"])
+        self.assertFalse(self.report["keyVisible"])
+
+    def test_ipc_scheme_answers_preflight_and_refuses_other_methods(self):
+        options, get = self.report["options"], self.report["get"]
+        self.assertEqual(options.get("status"), 200, options)
+        self.assertEqual(get.get("status"), 405, get)
+        self.assertEqual(get.get("body"), "only POST and OPTIONS are allowed")
+
+    def test_ipc_scheme_failures_are_plain_text(self):
+        no_key, html = self.report["noKey"], self.report["html"]
+        self.assertEqual((no_key.get("status"), no_key.get("contentType"), no_key.get("body")),
+                         (500, "text/plain", "missing x-velmora-invoke-key header"))
+        self.assertEqual((html.get("status"), html.get("body")),
+                         (500, "content type text/html is not implemented"))
+        self.assertIsNone(html.get("responseStatus"))
+
+
+class BridgeWithoutIpcScheme(ClientTestCase):
+    start_page = "/t/bridge-csp"
+
+    def test_message_channel_carries_requests_once_the_scheme_failed(self):
+        client = self.launch()
+        first = self.wait_for_report("bridge-csp", client, document=1)
+        self.assertEqual(first["first"], {"ok": False, "value": REFUSAL})
+        self.assertEqual(first["second"], {
+            "ok": False, "value": "Command plugin:opener|open_url not allowed by ACL"})
+        self.assertEqual(first["third"], {"ok": False, "value": "Command greet not found"})
+        # The scheme was tried once; later calls went straight to the channel.
+        self.assertEqual(first["blockedAfterFirst"], 1)
+        self.assertEqual(first["blockedInAll"], 1)
+
+    def test_new_document_starts_over_with_the_ipc_scheme(self):
+        client = self.launch()
+        second = self.wait_for_report("bridge-csp", client, document=2)
+        self.assertEqual(second["first"], {"ok": False, "value": REFUSAL})
+        self.assertEqual(second["blockedAfterFirst"], 1)
+        self.assertEqual(second["blockedInAll"], 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
