@@ -129,19 +129,22 @@ class BasicParser {
     state_ = State::kFragment;
   }
 
-  // A component of the base URL, for the URL being built. It is moved out
-  // of a base that parse() made for this call alone: no state reads a
-  // component again after taking it.
+  // Sets a component of the URL to the base URL's. It is moved out of a base
+  // that parse() made for this call alone: no state reads a component of the
+  // base again after taking it.
   template <typename T>
-  T base_component(T Url::*component) {
-    if (spendable_base_ != nullptr) return std::move(spendable_base_->*component);
-    return base_->*component;
+  void take_from_base(T Url::*component) {
+    if (spendable_base_ != nullptr) {
+      url_.*component = std::move(spendable_base_->*component);
+    } else {
+      url_.*component = base_->*component;
+    }
   }
 
   void copy_authority_from_base() {
-    url_.username = base_component(&Url::username);
-    url_.password = base_component(&Url::password);
-    url_.host = base_component(&Url::host);
+    take_from_base(&Url::username);
+    take_from_base(&Url::password);
+    take_from_base(&Url::host);
     url_.port = base_->port;
   }
 
@@ -315,9 +318,9 @@ class BasicParser {
     if (base_->has_opaque_path && c == '#') {
       // 2.
       set_scheme(base_->scheme);
-      url_.path = base_component(&Url::path);
+      take_from_base(&Url::path);
       url_.has_opaque_path = true;
-      url_.query = base_component(&Url::query);
+      take_from_base(&Url::query);
       start_fragment();
     } else if (base_->scheme != "file") {
       // 3.
@@ -358,8 +361,8 @@ class BasicParser {
     }
     // 5.1
     copy_authority_from_base();
-    url_.path = base_component(&Url::path);
-    url_.query = base_component(&Url::query);
+    take_from_base(&Url::path);
+    take_from_base(&Url::query);
     if (c == '?') {
       // 5.2
       start_query();
@@ -537,9 +540,9 @@ class BasicParser {
       state_ = State::kFileSlash;
     } else if (base_ != nullptr && base_->scheme == "file") {
       // 4.1
-      url_.host = base_component(&Url::host);
-      url_.path = base_component(&Url::path);
-      url_.query = base_component(&Url::query);
+      take_from_base(&Url::host);
+      take_from_base(&Url::path);
+      take_from_base(&Url::query);
       if (c == '?') {
         // 4.2
         start_query();
