@@ -756,17 +756,20 @@ bool is_in(EncodeSet set, char c) {
 }
 
 // NOTE: a fast path for the commonest input, an absolute URL such as
-// "https://example.com:8080/a/b?q#f": a special scheme other than "file",
-// "//", a host of ASCII letters, digits, '-' and '.' that does not end in a
-// number, an optional port, and a path, query and fragment in which no byte
-// needs percent-encoding, with no backslash and no dot segment. Such input
-// has no tab, newline or other C0 control (they are in every encode set), so
-// the state machine would go scheme, special authority slashes, authority,
-// host, port, path start, path, query and fragment, keeping every part as it
-// is except the scheme and host, which are lowercased (the host parser's
-// result for such a host); a base URL does not matter once there is a
-// scheme. Anything else makes it return false, and the caller starts over
-// with the state machine.
+// "https://example.com:8080/a/b?q#f": a special scheme, "//", a host of ASCII
+// letters, digits, '-' and '.' that does not end in a number, an optional
+// port, and a path, query and fragment in which no byte needs
+// percent-encoding, with no backslash and no dot segment. Such input has no
+// tab, newline or other C0 control (they are in every encode set), so the
+// state machine would go scheme, special authority slashes, authority, host,
+// port, path start, path, query and fragment, keeping every part as it is
+// except the scheme and host, which are lowercased (the host parser's result
+// for such a host); a base URL does not matter once there is a scheme. For
+// "file" it goes scheme, file, file slash, file host and on from path start,
+// which differs only in that the host may be empty, "localhost" becomes
+// empty, a port is not allowed and a first segment that is a Windows drive
+// letter is rewritten. Anything else makes it return false, and the caller
+// starts over with the state machine.
 bool parse_simple_special_url(std::string_view input, Url& url) {
   // Scheme: at most five ASCII letters, then "://".
   char scheme[5];
@@ -775,23 +778,23 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
     scheme[pos] = detail::to_ascii_lower(input[pos]);
   }
   const std::string_view scheme_view(scheme, pos);
-  if (input.substr(pos, 3) != "://" || !is_special_scheme(scheme_view) || scheme_view == "file") {
-    return false;
-  }
+  if (input.substr(pos, 3) != "://" || !is_special_scheme(scheme_view)) return false;
+  const bool file = scheme_view == "file";
   url.scheme = scheme_view;
 
-  // Host: not empty, and no '@' (credentials), '[' or '%' in it.
+  // Host: no '@' (credentials), '[' or '%' in it, and empty only for "file".
   const std::size_t host_start = pos + 3;
   pos = skip_plain(input, host_start, [](char c) {
     return detail::is_ascii_alphanumeric(c) || c == '-' || c == '.';
   });
-  if (pos == host_start) return false;
   std::string& host = url.host.emplace(input.substr(host_start, pos - host_start));
   for (char& c : host) c = detail::to_ascii_lower(c);
-  if (detail::ends_in_a_number(host)) return false;
+  if (file && host == "localhost") host.clear();
+  if (host.empty() ? !file : detail::ends_in_a_number(host)) return false;
 
   // Port: digits up to 65535; the scheme's default port is dropped.
   if (pos < input.size() && input[pos] == ':') {
+    if (file) return false;
     std::uint32_t port = 0;
     const std::size_t digits_start = ++pos;
     for (; pos < input.size() && detail::is_ascii_digit(input[pos]); ++pos) {
@@ -813,6 +816,7 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
                      [](char c) { return c != '/' && c != '\\' && !is_in(EncodeSet::kPath, c); });
     const std::string_view segment = input.substr(segment_start, pos - segment_start);
     if (is_single_dot_segment(segment) || is_double_dot_segment(segment)) return false;
+    if (file && url.path.empty() && detail::is_windows_drive_letter(segment)) return false;
     url.path.emplace_back(segment);
   }
 

@@ -235,6 +235,17 @@ TEST(UrlParse, FastPathAndStateMachineAgree) {
       {"http://example.com/?a\\b#c`d\\e", "http://example.com/?a\\b#c%60d\\e"},
       {"http://example.com/#a#b", "http://example.com/#a#b"},
       {"file://host/x", "file://host/x"},
+      {"FILE:///tmp/x?q#f", "file:///tmp/x?q#f"},
+      {"file://", "file:///"},
+      {"file://?q", "file:///?q"},
+      {"file://LocalHost/x", "file:///x"},
+      {"file://1.2.3.4/x", "file://1.2.3.4/x"},
+      {"file://host:1/x", ""},
+      {"file:///C|/x", "file:///C:/x"},
+      {"file://host/c|", "file://host/c:"},
+      {"file:///a/C|", "file:///a/C|"},
+      {"file:///a/../C|/..", "file:///C:/"},
+      {"file:/x", "file:///x"},
       {"httpx://Host/a/../b", "httpx://Host/b"},
   };
   for (const Case& c : cases) {
