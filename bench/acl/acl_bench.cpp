@@ -20,7 +20,7 @@ struct Fixture {
   acl::RequestGate gate{authority,
                         modules,
                         app,
-                        {acl::CustomSchemeForm::HttpLocalhostSubdomain,
+                        {platform::CustomSchemeForm::kHttpLocalhostHost,
                          std::string(shell::kAppLocalScheme),
                          {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}}};
 };

@@ -23,7 +23,7 @@ struct Host {
       : authority(acl::AccessAuthority(permissions::build_catalogue(), {})),
         gate(authority, modules, app_commands,
              acl::OriginRules{
-                 acl::CustomSchemeForm::SchemeLocalhost,
+                 platform::CustomSchemeForm::kSchemeLocalhost,
                  std::string(shell::kAppLocalScheme),
                  {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}}) {
     platform::WebViewAttributes attributes;

@@ -45,7 +45,7 @@ RequestOrigin classify_origin(const url::Url& page, const OriginRules& rules) {
   // the app-local origin, and a relative reference from it keeps its scheme
   // and host, which is exactly what step 1 compares.
   if (page.host) {
-    const bool local = rules.form == CustomSchemeForm::HttpLocalhostSubdomain
+    const bool local = rules.form == platform::CustomSchemeForm::kHttpLocalhostHost
                            ? is_local_http_form(page, *page.host, rules)
                            : is_local_scheme_form(page, *page.host, rules);
     if (local) return RequestOrigin::local();

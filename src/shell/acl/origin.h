@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/url/url.h"
 
 namespace velmora::acl {
@@ -20,16 +21,8 @@ struct RequestOrigin {
   static RequestOrigin remote(url::Url page) { return {OriginKind::Remote, std::move(page)}; }
 };
 
-// How the platform's engine addresses a custom scheme's pages.
-enum class CustomSchemeForm : std::uint8_t {
-  // "http://<scheme>.localhost", or "https://..." for https pages (Windows engine).
-  HttpLocalhostSubdomain,
-  // "<scheme>://localhost" (WebKitGTK).
-  SchemeLocalhost,
-};
-
 struct OriginRules {
-  CustomSchemeForm form = CustomSchemeForm::HttpLocalhostSubdomain;
+  platform::CustomSchemeForm form = platform::CustomSchemeForm::kHttpLocalhostHost;
   std::string app_local_scheme;             // serves the frontend
   std::vector<std::string> custom_schemes;  // every scheme registered with the shell
 };

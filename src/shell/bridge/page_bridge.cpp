@@ -7,9 +7,7 @@ namespace velmora::bridge {
 namespace {
 
 acl::OriginRules origin_rules(platform::CustomSchemeForm form) {
-  return {form == platform::CustomSchemeForm::kHttpLocalhostHost
-              ? acl::CustomSchemeForm::HttpLocalhostSubdomain
-              : acl::CustomSchemeForm::SchemeLocalhost,
+  return {form,
           std::string(shell::kAppLocalScheme),
           {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}};
 }
@@ -36,6 +34,11 @@ Expected<std::unique_ptr<PageBridge>> PageBridge::create(RunSettings settings,
   if (!scripts) return make_error("cannot render the page bridge: " + scripts.error().message);
   return std::unique_ptr<PageBridge>(
       new PageBridge(std::move(settings), *std::move(scripts), std::move(authority)));
+}
+
+Status PageBridge::add_module(std::string registration_name,
+                              std::shared_ptr<acl::CommandModule> module) {
+  return modules_.add(std::move(registration_name), std::move(module));
 }
 
 Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding binding) {

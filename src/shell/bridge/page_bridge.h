@@ -48,13 +48,17 @@ class PageBridge {
 
   acl::SharedAuthority& authority() { return authority_; }
 
+  // Makes a module's commands reachable through the gate under its
+  // registration name; fails when the name is taken.
+  Status add_module(std::string registration_name, std::shared_ptr<acl::CommandModule> module);
+
  private:
   PageBridge(RunSettings settings, PageScripts scripts, acl::AccessAuthority authority);
 
   RunSettings settings_;
   PageScripts scripts_;
   acl::SharedAuthority authority_;
-  acl::ModuleRegistry modules_;  // the shell registers no module commands here
+  acl::ModuleRegistry modules_;
   acl::NoAppCommands app_commands_;
   acl::RequestGate gate_;
 };

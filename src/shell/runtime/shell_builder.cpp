@@ -71,6 +71,14 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
   if (!page_bridge) {
     return Unexpected(StartFailure{StartFailure::Stage::kBuild, page_bridge.error().message});
   }
+  // Initialise the registered modules: their commands join the gate.
+  for (const auto& module : state_->modules) {
+    if (!module.make_commands) continue;
+    if (auto added = (*page_bridge)->add_module(module.name, module.make_commands(backend.os()));
+        !added) {
+      return Unexpected(StartFailure{StartFailure::Stage::kBuild, added.error().message});
+    }
+  }
   WindowFactory windows(backend, context, state_->invoke_key, state_->modules, **page_bridge);
   SetupHook hook = std::exchange(state_->setup_hook, nullptr);
 

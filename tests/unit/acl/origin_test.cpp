@@ -12,7 +12,7 @@ namespace {
 
 using testing::parse_url;
 
-OriginRules rules(CustomSchemeForm form) {
+OriginRules rules(platform::CustomSchemeForm form) {
   return {form,
           std::string(shell::kAppLocalScheme),
           {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme), "asset"}};
@@ -23,7 +23,7 @@ struct Case {
   OriginKind expected;
 };
 
-void expect_classification(CustomSchemeForm form, const std::vector<Case>& cases) {
+void expect_classification(platform::CustomSchemeForm form, const std::vector<Case>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
     const url::Url page = parse_url(c.page);
@@ -39,7 +39,7 @@ void expect_classification(CustomSchemeForm form, const std::vector<Case>& cases
 }
 
 TEST(OriginClassification, HttpLocalhostSubdomainForm) {
-  expect_classification(CustomSchemeForm::HttpLocalhostSubdomain,
+  expect_classification(platform::CustomSchemeForm::kHttpLocalhostHost,
                         {
                             {"http://velmora.localhost/", OriginKind::Local},
                             {"http://velmora.localhost/index.html?x=1#top", OriginKind::Local},
@@ -66,7 +66,7 @@ TEST(OriginClassification, HttpLocalhostSubdomainForm) {
 }
 
 TEST(OriginClassification, SchemeLocalhostForm) {
-  expect_classification(CustomSchemeForm::SchemeLocalhost,
+  expect_classification(platform::CustomSchemeForm::kSchemeLocalhost,
                         {
                             {"velmora://localhost/", OriginKind::Local},
                             {"velmora://localhost/index.html", OriginKind::Local},

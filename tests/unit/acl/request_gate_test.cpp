@@ -20,7 +20,7 @@ constexpr std::string_view kRemotePage = "https://localhost:47443/capsules/today
 constexpr std::string_view kLocalPage = "http://velmora.localhost/index.html";
 
 OriginRules windows_rules() {
-  return {CustomSchemeForm::HttpLocalhostSubdomain,
+  return {platform::CustomSchemeForm::kHttpLocalhostHost,
           std::string(shell::kAppLocalScheme),
           {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}};
 }

@@ -63,7 +63,7 @@ class GateFixture {
         authority_(acl::AccessAuthority(permissions::build_catalogue(), echo_grants())),
         gate_(authority_, modules_, app_commands_,
               acl::OriginRules{
-                  acl::CustomSchemeForm::SchemeLocalhost,
+                  platform::CustomSchemeForm::kSchemeLocalhost,
                   std::string(shell::kAppLocalScheme),
                   {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}}) {
     EXPECT_TRUE(modules_.add("echo", echo_));

@@ -57,7 +57,7 @@ class OpenerCommandsTest : public ::testing::Test {
   explicit OpenerCommandsTest(acl::GrantSet grants = test_grants())
       : authority_(acl::AccessAuthority(permissions::build_catalogue(), std::move(grants))),
         gate_(authority_, modules_, app_commands_,
-              acl::OriginRules{acl::CustomSchemeForm::SchemeLocalhost,
+              acl::OriginRules{platform::CustomSchemeForm::kSchemeLocalhost,
                                std::string(shell::kAppLocalScheme),
                                {std::string(shell::kAppLocalScheme)}}) {
     EXPECT_TRUE(modules_.add("opener", std::make_shared<OpenerCommands>(os_)));
