@@ -62,6 +62,13 @@ class Bridge(ClientTestCase):
         self.assertIsNone(html.get("responseStatus"))
 
 
+    def test_request_with_a_wrong_invoke_key_gets_no_answer(self):
+        self.assertEqual(self.report["wrongKey"], {"unanswered": True})
+        # One diagnostic line on standard error, naming neither key.
+        self.assertIn("invoke key did not match", self.client_output)
+        self.assertNotIn("WRONGWRONGWRONGWRONG", self.client_output)
+
+
 class BridgeWithoutIpcScheme(ClientTestCase):
     start_page = "/t/bridge-csp"
 
