@@ -131,12 +131,7 @@ void GtkWebViewHost::connect_events() {
   g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
 }
 
-void GtkWebViewHost::close_by_page() {
-  // Destroying ourselves from inside our own signal is unsafe; let the
-  // emission finish first.
-  g_idle_add_once([](gpointer window) { static_cast<GtkWindowHost*>(window)->drop_webview(); },
-                  &host_);
-}
+void GtkWebViewHost::close_by_page() { host_.drop_webview_soon(); }
 
 void GtkWebViewHost::deliver_message(const char* text) {
   attributes_.on_message(PostedMessage{text, url()});

@@ -65,6 +65,7 @@ GtkWindowHost::GtkWindowHost(const WindowAttributes& attributes,
 }
 
 GtkWindowHost::~GtkWindowHost() {
+  if (drop_source_ != 0) g_source_remove(drop_source_);
   if (window_ != nullptr) {
     g_signal_handlers_disconnect_by_data(window_, this);
     webview_.reset();
@@ -92,5 +93,18 @@ void GtkWindowHost::attach(std::unique_ptr<GtkWebViewHost> webview) {
 }
 
 void GtkWindowHost::drop_webview() { webview_.reset(); }
+
+void GtkWindowHost::drop_webview_soon() {
+  // Destroying the web view from inside its own signal is unsafe.
+  if (drop_source_ != 0) return;
+  drop_source_ = g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto* host = static_cast<GtkWindowHost*>(self);
+        host->drop_source_ = 0;
+        host->drop_webview();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
 
 }  // namespace velmora::platform::gtk

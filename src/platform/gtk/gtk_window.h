@@ -28,7 +28,8 @@ class GtkWindowHost final : public Window {
 
   GtkWindow* gtk_window() const { return window_; }
   void attach(std::unique_ptr<GtkWebViewHost> webview);
-  void drop_webview();  // the page closed its web view
+  void drop_webview();       // the page closed its web view
+  void drop_webview_soon();  // the same, once the current signal emission is over
   GtkWebViewHost* webview_host() const { return webview_.get(); }
 
  private:
@@ -38,6 +39,7 @@ class GtkWindowHost final : public Window {
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
   std::unique_ptr<GtkWebViewHost> webview_;
   std::function<void()> on_destroyed_;
+  guint drop_source_ = 0;  // pending drop_webview_soon, removed with the window
 };
 
 class GtkWebViewHost final : public WebView {
