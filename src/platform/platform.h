@@ -170,8 +170,8 @@ class Window {
 // Describes the one error dialog the client may show.
 struct ErrorDialog {
   std::string title;
-  std::vector<std::string> paragraphs;  // plain text; see link below
-  // A link shown inside the paragraph that contains `link_placeholder`.
+  std::string text;  // plain text, laid out as shown
+  // Where `link_placeholder` stands in the text, a link to `link_url`.
   std::string link_placeholder;
   std::string link_url;
 };

@@ -58,22 +58,17 @@ std::string GtkOsServices::ui_language() {
 }
 
 Status GtkOsServices::show_error_dialog(const ErrorDialog& dialog) {
-  std::string markup;
-  for (const auto& paragraph : dialog.paragraphs) {
-    GCharPtr escaped(g_markup_escape_text(paragraph.c_str(), -1));
-    std::string text = escaped.get();
-    if (!dialog.link_placeholder.empty()) {
-      GCharPtr link(g_markup_escape_text(dialog.link_url.c_str(), -1));
-      GCharPtr shown(g_markup_escape_text(dialog.link_placeholder.c_str(), -1));
-      if (auto at = text.find(shown.get()); at != std::string::npos) {
-        text.replace(at, std::strlen(shown.get()),
+  // The text as Pango markup, with the placeholder turned into a live link.
+  GCharPtr escaped(g_markup_escape_text(dialog.text.c_str(), -1));
+  std::string markup = escaped.get();
+  if (!dialog.link_placeholder.empty()) {
+    GCharPtr link(g_markup_escape_text(dialog.link_url.c_str(), -1));
+    GCharPtr shown(g_markup_escape_text(dialog.link_placeholder.c_str(), -1));
+    if (auto at = markup.find(shown.get()); at != std::string::npos) {
+      markup.replace(at, std::strlen(shown.get()),
                      std::string("<a href=\"") + link.get() + "\">" + shown.get() + "</a>");
-      }
     }
-    if (!markup.empty()) markup += "\n\n";
-    markup += text;
   }
-  markup += "\n";
   GtkWidget* window = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                              GTK_BUTTONS_OK, nullptr);
   if (window == nullptr) return make_error("cannot create the error dialog");

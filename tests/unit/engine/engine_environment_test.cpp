@@ -124,13 +124,11 @@ TEST(Settings, FollowTheWindowsWebKeys) {
 TEST(MissingRuntimeDialog, TextAndLink) {
   const auto dialog = missing_runtime_dialog();
   EXPECT_EQ(dialog.title, "Error");
-  ASSERT_EQ(dialog.paragraphs.size(), 3u);
-  EXPECT_EQ(dialog.paragraphs[0], "Could not find the WebView2 Runtime.");
-  EXPECT_EQ(dialog.paragraphs[1],
-            "Make sure it is installed or download it from " + dialog.link_url);
-  EXPECT_EQ(dialog.paragraphs[2],
+  EXPECT_EQ(dialog.text,
+            "Could not find the WebView2 Runtime.\n\n"
+            "Make sure it is installed or download it from " + dialog.link_url + "\n\n"
             "You may have it installed on another user account, but it is not available for "
-            "this one.");
+            "this one.\n");
   EXPECT_EQ(dialog.link_placeholder, dialog.link_url);
 }
 
