@@ -79,7 +79,7 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
       return Unexpected(StartFailure{StartFailure::Stage::kBuild, added.error().message});
     }
   }
-  WindowFactory windows(backend, context, state_->invoke_key, state_->modules, **page_bridge);
+  WindowFactory windows(backend, context, state_->modules, **page_bridge);
   SetupHook hook = std::exchange(state_->setup_hook, nullptr);
 
   platform::LoopHandlers handlers;

@@ -10,12 +10,10 @@ namespace velmora::runtime {
 
 WindowFactory::WindowFactory(platform::Backend& backend,
                              const context::ApplicationContext& context,
-                             const std::string& invoke_key,
                              const std::vector<ModuleRegistration>& modules,
                              bridge::PageBridge& page_bridge)
     : backend_(backend),
       context_(context),
-      invoke_key_(invoke_key),
       modules_(modules),
       page_bridge_(page_bridge) {}
 
@@ -89,10 +87,8 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
   };
   if (auto equipped = page_bridge_.equip(webview, std::move(binding)); !equipped) return equipped;
 
-  std::optional<platform::RgbaImageView> icon;
-  if (context_.default_window_icon) icon = *context_.default_window_icon;
-  auto created =
-      backend_.create_window(window::to_window_attributes(definition, icon), std::move(webview));
+  auto created = backend_.create_window(
+      window::to_window_attributes(definition, context_.default_window_icon), std::move(webview));
   if (!created) return Unexpected(created.error());
   return {};
 }

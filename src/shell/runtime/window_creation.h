@@ -21,7 +21,7 @@ namespace velmora::runtime {
 class WindowFactory {
  public:
   WindowFactory(platform::Backend& backend, const context::ApplicationContext& context,
-                const std::string& invoke_key, const std::vector<ModuleRegistration>& modules,
+                const std::vector<ModuleRegistration>& modules,
                 bridge::PageBridge& page_bridge);
 
   Status create(const window::WindowDefinition& definition);
@@ -32,7 +32,6 @@ class WindowFactory {
 
   platform::Backend& backend_;
   const context::ApplicationContext& context_;
-  const std::string& invoke_key_;
   const std::vector<ModuleRegistration>& modules_;
   bridge::PageBridge& page_bridge_;
 };
