@@ -4,9 +4,6 @@
 #include <cstdint>
 
 namespace velmora::url::detail {
-namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 void append_utf8(std::string& out, char32_t code_point) {
   if (code_point < 0x80) {
@@ -25,6 +22,10 @@ void append_utf8(std::string& out, char32_t code_point) {
     out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
   }
 }
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 bool is_ascii_only(std::string_view input) {
   for (const char c : input) {

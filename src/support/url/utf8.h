@@ -10,4 +10,7 @@ namespace velmora::url::detail {
 // UTF-8 again: every maximal invalid subsequence becomes U+FFFD.
 std::string utf8_decode_without_bom(std::string input);
 
+// Appends the UTF-8 encoding of one code point.
+void append_utf8(std::string& out, char32_t code_point);
+
 }  // namespace velmora::url::detail

@@ -1,5 +1,7 @@
 #include "support/urlpattern/unicode.h"
 
+#include "support/url/utf8.h"
+
 #include <unicode/uchar.h>
 
 namespace velmora::urlpattern {
@@ -57,28 +59,10 @@ std::u32string decode_utf8(std::string_view input) {
   return output;
 }
 
-void append_utf8(std::string& output, char32_t c) {
-  if (c < 0x80) {
-    output.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    output.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    output.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    output.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    output.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    output.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    output.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    output.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    output.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    output.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 std::string encode_utf8(std::u32string_view input) {
   std::string output;
   output.reserve(input.size());
-  for (char32_t c : input) append_utf8(output, c);
+  for (char32_t c : input) url::detail::append_utf8(output, c);
   return output;
 }
 

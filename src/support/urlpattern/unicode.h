@@ -12,7 +12,7 @@ namespace velmora::urlpattern {
 // when a string is converted to a USVString.
 std::u32string decode_utf8(std::string_view input);
 
-void append_utf8(std::string& output, char32_t code_point);
+// Encodes code points as UTF-8.
 std::string encode_utf8(std::u32string_view input);
 
 // https://urlpattern.spec.whatwg.org/#is-a-valid-name-code-point: the
