@@ -74,3 +74,12 @@ function(velmora_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# A C++ string literal of `value`: backslashes, quotes and line ends escaped.
+function(velmora_cpp_string_literal out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
+  string(REPLACE "\r" "\\r" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()

@@ -45,7 +45,7 @@ Status setup_main_window(runtime::App& app) {
   if (window == nullptr) {
     return make_error("no web-view window labelled \"" + std::string(kMainWindowLabel) + "\"");
   }
-  if (auto titled = window->set_title(kProductName); !titled) {
+  if (auto titled = window->set_title(context::kProductName); !titled) {
     return make_error("cannot set the main window's title: " + titled.error().message);
   }
   return {};
