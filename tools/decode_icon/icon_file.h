@@ -29,4 +29,9 @@ struct RgbaImage {
 // Decodes a complete PNG file to 8-bit RGBA with straight alpha.
 Expected<RgbaImage> decode_png_rgba(std::span<const std::uint8_t> png);
 
+// The default window icon: the first image of an .ico file, decoded. Fails
+// when the directory does, when there is no image, when the first image is
+// not a PNG, or when it is not 16 x 16.
+Expected<RgbaImage> decode_default_window_icon(std::span<const std::uint8_t> ico_file);
+
 }  // namespace velmora::icons
