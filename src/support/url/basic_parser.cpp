@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "support/url/ascii.h"
+#include "support/url/code_points.h"
 #include "support/url/failure.h"
 #include "support/url/ip_address.h"
 #include "support/url/percent_encoding.h"
@@ -40,7 +40,7 @@ bool is_double_dot_segment(std::string_view s) {
 
 // An ASCII alphanumeric, '+', '-' or '.'.
 bool is_scheme_code_point(char c) {
-  return detail::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+  return text::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
 }
 
 bool contains_tab_or_newline(std::string_view input) {
@@ -234,12 +234,12 @@ class BasicParser {
 
   Step scheme_start_state(int c) {
     // 1.
-    if (c != kEof && detail::is_ascii_alpha(static_cast<char>(c))) {
+    if (c != kEof && text::is_ascii_alpha(static_cast<char>(c))) {
       // NOTE: takes the scheme state's run of scheme code points too.
       std::size_t end = pointer_ + 1;
       while (end < input_.size() && is_scheme_code_point(input_[end])) ++end;
       buffer_.append(input_.substr(pointer_, end - pointer_));
-      for (char& code_point : buffer_) code_point = detail::to_ascii_lower(code_point);
+      for (char& code_point : buffer_) code_point = text::to_ascii_lower(code_point);
       pointer_ = end - 1;
       state_ = State::kScheme;
     } else if (!overridden()) {
@@ -255,7 +255,7 @@ class BasicParser {
   Step scheme_state(int c) {
     // 1.
     if (c != kEof && is_scheme_code_point(static_cast<char>(c))) {
-      buffer_.push_back(detail::to_ascii_lower(static_cast<char>(c)));
+      buffer_.push_back(text::to_ascii_lower(static_cast<char>(c)));
       return Step::kNext;
     }
     if (c == ':') {
@@ -499,7 +499,7 @@ class BasicParser {
   }
 
   Step port_state(int c) {
-    if (c != kEof && detail::is_ascii_digit(static_cast<char>(c))) {
+    if (c != kEof && text::is_ascii_digit(static_cast<char>(c))) {
       // 1.
       buffer_.push_back(static_cast<char>(c));
       return Step::kNext;
@@ -774,8 +774,8 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
   // Scheme: at most five ASCII letters, then "://".
   char scheme[5];
   std::size_t pos = 0;
-  for (; pos < input.size() && pos < sizeof scheme && detail::is_ascii_alpha(input[pos]); ++pos) {
-    scheme[pos] = detail::to_ascii_lower(input[pos]);
+  for (; pos < input.size() && pos < sizeof scheme && text::is_ascii_alpha(input[pos]); ++pos) {
+    scheme[pos] = text::to_ascii_lower(input[pos]);
   }
   const std::string_view scheme_view(scheme, pos);
   if (input.substr(pos, 3) != "://" || !is_special_scheme(scheme_view)) return false;
@@ -784,11 +784,10 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
 
   // Host: no '@' (credentials), '[' or '%' in it, and empty only for "file".
   const std::size_t host_start = pos + 3;
-  pos = skip_plain(input, host_start, [](char c) {
-    return detail::is_ascii_alphanumeric(c) || c == '-' || c == '.';
-  });
+  pos = skip_plain(input, host_start,
+                   [](char c) { return text::is_ascii_alphanumeric(c) || c == '-' || c == '.'; });
   std::string& host = url.host.emplace(input.substr(host_start, pos - host_start));
-  for (char& c : host) c = detail::to_ascii_lower(c);
+  for (char& c : host) c = text::to_ascii_lower(c);
   if (file && host == "localhost") host.clear();
   if (host.empty() ? !file : detail::ends_in_a_number(host)) return false;
 
@@ -797,7 +796,7 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
     if (file) return false;
     std::uint32_t port = 0;
     const std::size_t digits_start = ++pos;
-    for (; pos < input.size() && detail::is_ascii_digit(input[pos]); ++pos) {
+    for (; pos < input.size() && text::is_ascii_digit(input[pos]); ++pos) {
       port = port * 10 + static_cast<std::uint32_t>(input[pos] - '0');
       if (port > 0xFFFF) return false;
     }

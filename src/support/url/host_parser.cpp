@@ -1,10 +1,10 @@
 // https://url.spec.whatwg.org/#concept-host-parser; hosts are returned in
 // their serialised form, so IPv4 and IPv6 addresses come back as text.
-#include "support/url/ascii.h"
+#include "support/text/utf8.h"
+#include "support/url/code_points.h"
 #include "support/url/failure.h"
 #include "support/url/ip_address.h"
 #include "support/url/percent_encoding.h"
-#include "support/url/utf8.h"
 
 namespace velmora::url {
 namespace {
@@ -25,7 +25,7 @@ Expected<std::string, ParseError> parse_opaque_host(std::string_view input) {
 // letters, digits, '-' and '.'. Checked first, as most hosts are like this.
 bool is_plain_lowercase_domain(std::string_view input) {
   for (const char c : input) {
-    if (!((c >= 'a' && c <= 'z') || detail::is_ascii_digit(c) || c == '-' || c == '.')) {
+    if (!(text::is_ascii_lower_alpha(c) || text::is_ascii_digit(c) || c == '-' || c == '.')) {
       return false;
     }
   }
@@ -34,7 +34,7 @@ bool is_plain_lowercase_domain(std::string_view input) {
 
 bool needs_decoding(std::string_view input) {
   for (const char c : input) {
-    if (c == '%' || !detail::is_ascii(c)) return true;
+    if (c == '%' || !text::is_ascii(c)) return true;
   }
   return false;
 }
@@ -64,9 +64,8 @@ Expected<std::string, ParseError> parse_host(std::string_view input, bool is_opa
   // 5. Percent-decode, then UTF-8 decode without BOM. NOTE: plain ASCII
   // input decodes to itself, so it skips the copies.
   Expected<std::string, ParseError> ascii_domain =
-      needs_decoding(input)
-          ? domain_to_ascii(detail::utf8_decode_without_bom(percent_decode(input)))
-          : domain_to_ascii(input);
+      needs_decoding(input) ? domain_to_ascii(text::to_well_formed_utf8(percent_decode(input)))
+                            : domain_to_ascii(input);
   // 7.
   if (!ascii_domain) return ascii_domain;
   // 8. A domain that ends in a number is an IPv4 address.

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "support/url/ascii.h"
+#include "support/url/code_points.h"
 #include "support/url/failure.h"
 
 namespace velmora::url {
@@ -70,9 +70,9 @@ Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   bool ascii = true;
   bool forbidden = false;
   for (std::size_t i = 0; i < domain.size(); ++i) {
-    ascii = ascii && detail::is_ascii(domain[i]);
+    ascii = ascii && text::is_ascii(domain[i]);
     forbidden = forbidden || detail::is_forbidden_domain_code_point(domain[i]);
-    result[i] = detail::to_ascii_lower(domain[i]);
+    result[i] = text::to_ascii_lower(domain[i]);
   }
   if (!ascii) {
     // 6. Otherwise run Unicode ToASCII.

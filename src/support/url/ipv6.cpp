@@ -2,7 +2,7 @@
 // https://url.spec.whatwg.org/#concept-ipv6-serializer
 #include <optional>
 
-#include "support/url/ascii.h"
+#include "support/url/code_points.h"
 #include "support/url/failure.h"
 #include "support/url/ip_address.h"
 
@@ -28,8 +28,8 @@ class Cursor {
   std::size_t pointer_ = 0;
 };
 
-bool is_hex(int c) { return c != kEof && is_ascii_hex_digit(static_cast<char>(c)); }
-bool is_digit(int c) { return c != kEof && is_ascii_digit(static_cast<char>(c)); }
+bool is_hex(int c) { return c != kEof && text::is_ascii_hex_digit(static_cast<char>(c)); }
+bool is_digit(int c) { return c != kEof && text::is_ascii_digit(static_cast<char>(c)); }
 
 // Reads the dotted IPv4 tail into address[piece_index] and the piece after it
 // (steps 6.5 of the IPv6 parser).
@@ -120,7 +120,7 @@ Expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input) {
     unsigned value = 0;
     std::size_t length = 0;
     while (length < 4 && is_hex(cursor.c())) {
-      value = value * 0x10 + hex_value(static_cast<char>(cursor.c()));
+      value = value * 0x10 + text::hex_value(static_cast<char>(cursor.c()));
       cursor.advance();
       ++length;
     }
@@ -163,7 +163,6 @@ Expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input) {
 }
 
 std::string serialize_ipv6(const Ipv6Address& address) {
-  static constexpr char kLowerHex[] = "0123456789abcdef";
   std::string output;
   output.reserve(39);
   const std::optional<std::size_t> compress = find_compressed_run(address);
@@ -182,7 +181,7 @@ std::string serialize_ipv6(const Ipv6Address& address) {
     for (int shift = 12; shift >= 0; shift -= 4) {
       const unsigned digit = piece >> shift & 0xFU;
       if (digit != 0 || started || shift == 0) {
-        output.push_back(kLowerHex[digit]);
+        output.push_back(text::lower_hex_digit(digit));
         started = true;
       }
     }
