@@ -27,10 +27,11 @@ RequestGate::RequestGate(SharedAuthority& authority, const ModuleRegistry& modul
       rules_(std::move(rules)) {}
 
 GateOutcome RequestGate::judge(Request&& request, Responder&& respond) {
-  // 1.
+  // 1. Classify the page's origin as local or remote.
   const RequestOrigin origin = classify_origin(request.page_url, rules_);
 
-  // 2.
+  // 2. Under the authority's lock, resolve the command key for the window,
+  // the web view and the origin, and read the app-manifest flag.
   std::optional<std::vector<ResolvedCommand>> grants;
   AppManifest app_manifest = AppManifest::Absent;
   authority_.with_lock([&](const AccessAuthority& authority) {
@@ -39,16 +40,19 @@ GateOutcome RequestGate::judge(Request&& request, Responder&& respond) {
     app_manifest = authority.app_manifest();
   });
 
-  // 3.
+  // 3. Split a "plugin:" key into registration name and command name.
   const std::optional<ModuleCommand> module_command = split_module_command(request.command_key);
 
-  // 4. The same text for every origin, without a reason.
+  // 4. Refuse a module command (or any command when the application declares
+  // a manifest) that has no grant, except the channel-fetch command. The
+  // same text for every origin, without a reason.
   if ((module_command || app_manifest == AppManifest::Declared) &&
       request.command_key != kChannelFetchCommand && !grants) {
     return refused(request.command_key);
   }
 
-  // 5.
+  // 5. Hand a module command with its grants to the module registered under
+  // its name; an unknown module or command is not found.
   if (module_command) {
     // Copied out: the pieces point into the key, which moves with the request.
     std::string command_name(module_command->command_name);
@@ -62,7 +66,8 @@ GateOutcome RequestGate::judge(Request&& request, Responder&& respond) {
     return Dispatched{};
   }
 
-  // 6.
+  // 6. Hand any other command to the application's own handler; one it does
+  // not take is not found.
   Reply fallback = not_found(request.command_key);
   if (app_commands_.handle(AppCall{std::move(request), std::move(respond)}) ==
       Handling::NotHandled) {

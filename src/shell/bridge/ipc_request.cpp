@@ -5,26 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/bridge/media_type.h"
 #include "shell/bridge/names.h"
+#include "support/mimesniff/mime_type.h"
+#include "support/text/ascii.h"
 
 namespace velmora::bridge {
 namespace {
 
 constexpr std::string_view kOctetStream = "application/octet-stream";
 constexpr std::string_view kJson = "application/json";
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Header text is visible ASCII, space and tab.
 bool is_header_text(std::string_view value) {
@@ -95,7 +84,7 @@ Expected<acl::RequestBody> parse_body(std::string_view content_type,
 std::optional<std::string_view> find_header(const platform::SchemeRequest& request,
                                             std::string_view name) {
   for (const platform::Header& header : request.headers) {
-    if (equals_ignoring_ascii_case(header.name, name)) return header.value;
+    if (text::ascii_case_insensitive_match(header.name, name)) return header.value;
   }
   return std::nullopt;
 }
@@ -109,7 +98,7 @@ Expected<PageRequest> parse_ipc_request(const platform::SchemeRequest& request) 
   // 2. The content type; absent means raw bytes.
   std::string content_type(kOctetStream);
   if (const auto header = find_header(request, "Content-Type")) {
-    auto essence = mime_type_essence(*header);
+    auto essence = mimesniff::mime_type_essence(*header);
     if (!essence) return make_error("unknown content type");
     content_type = *std::move(essence);
   }

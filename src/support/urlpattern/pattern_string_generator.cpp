@@ -1,19 +1,20 @@
 #include "support/urlpattern/pattern_string_generator.h"
 
+#include "support/text/ascii.h"
+#include "support/text/utf8.h"
 #include "support/urlpattern/escape.h"
-
 #include "support/urlpattern/unicode.h"
 
 namespace velmora::urlpattern {
 namespace {
 
-char32_t first_code_point(std::string_view text) {
-  const std::u32string code_points = decode_utf8(text);
-  return code_points.empty() ? 0 : code_points.front();
+char32_t first_code_point(std::string_view value) {
+  std::size_t position = 0;
+  return value.empty() ? 0 : text::next_code_point(value, position);
 }
 
-bool starts_with_ascii_digit(std::string_view text) {
-  return !text.empty() && is_ascii_digit(static_cast<unsigned char>(text.front()));
+bool starts_with_ascii_digit(std::string_view value) {
+  return !value.empty() && text::is_ascii_digit(value.front());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/urlpattern/unicode.h"
+#include "support/text/utf8.h"
 
 namespace velmora::urlpattern {
 namespace {
@@ -49,7 +49,7 @@ class Tokenize : public testing::TestWithParam<TokenCase> {};
 TEST_P(Tokenize, YieldsTokens) {
   const TokenCase& c = GetParam();
   const std::string input = c.input;
-  auto tokens = tokenize(decode_utf8(input), c.policy);
+  auto tokens = tokenize(text::decode_utf8(input), c.policy);
   if (c.types == nullptr) {
     EXPECT_FALSE(tokens.has_value()) << input;
     return;
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{"(caf\xC3\xA9)", kStrict, nullptr, {}}));
 
 TEST(Tokenize, IndexesCountCodePoints) {
-  auto tokens = tokenize(decode_utf8("\xC3\xA9:a"), TokenizePolicy::kStrict);
+  auto tokens = tokenize(text::decode_utf8("\xC3\xA9:a"), TokenizePolicy::kStrict);
   ASSERT_TRUE(tokens.has_value());
   ASSERT_EQ(tokens->size(), 3u);
   EXPECT_EQ((*tokens)[1].index, 1u);

@@ -1,34 +1,21 @@
-// ASCII code point classes of the Infra and URL standards, on UTF-8 bytes.
+// Code point classes of the Infra and URL standards, on UTF-8 bytes.
 #pragma once
 
 #include <string_view>
 
+#include "support/text/ascii.h"
+
 namespace velmora::url::detail {
 
-constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool is_ascii_alphanumeric(char c) { return is_ascii_digit(c) || is_ascii_alpha(c); }
-constexpr bool is_ascii_hex_digit(char c) {
-  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-constexpr bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+// https://infra.spec.whatwg.org/#ascii-tab-or-newline
 constexpr bool is_ascii_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 // https://infra.spec.whatwg.org/#c0-control-or-space
 constexpr bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-constexpr char to_ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Value of an ASCII hex digit; the caller checks is_ascii_hex_digit first.
-constexpr unsigned hex_value(char c) {
-  if (is_ascii_digit(c)) return static_cast<unsigned>(c - '0');
-  return static_cast<unsigned>(to_ascii_lower(c) - 'a' + 10);
-}
-
 // True when `s` starts with '%' followed by two ASCII hex digits.
 constexpr bool starts_with_percent_encoded_byte(std::string_view s) {
-  return s.size() >= 3 && s[0] == '%' && is_ascii_hex_digit(s[1]) && is_ascii_hex_digit(s[2]);
+  return s.size() >= 3 && s[0] == '%' && text::is_ascii_hex_digit(s[1]) &&
+         text::is_ascii_hex_digit(s[2]);
 }
 
 // https://url.spec.whatwg.org/#forbidden-host-code-point
@@ -65,12 +52,12 @@ constexpr bool is_forbidden_domain_code_point(char c) {
 
 // https://url.spec.whatwg.org/#windows-drive-letter
 constexpr bool is_windows_drive_letter(std::string_view s) {
-  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+  return s.size() == 2 && text::is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
 // https://url.spec.whatwg.org/#normalized-windows-drive-letter
 constexpr bool is_normalized_windows_drive_letter(std::string_view s) {
-  return s.size() == 2 && is_ascii_alpha(s[0]) && s[1] == ':';
+  return s.size() == 2 && text::is_ascii_alpha(s[0]) && s[1] == ':';
 }
 
 // https://url.spec.whatwg.org/#start-with-a-windows-drive-letter

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/text/utf8.h"
 #include "support/urlpattern/canonicalize.h"
 #include "support/urlpattern/component.h"
 #include "support/urlpattern/tokenizer.h"
-#include "support/urlpattern/unicode.h"
 
 namespace velmora::urlpattern {
 namespace {
@@ -340,8 +340,8 @@ class ConstructorStringParser {
     const std::size_t end_index = token.index;
     // 6. Return the code point substring from component start input index to end index.
     if (end_index <= component_start_input_index) return std::string();
-    return encode_utf8(std::u32string_view(input_).substr(component_start_input_index,
-                                                          end_index - component_start_input_index));
+    return text::encode_utf8(std::u32string_view(input_).substr(
+        component_start_input_index, end_index - component_start_input_index));
   }
 
   // https://urlpattern.spec.whatwg.org/#compute-protocol-matches-a-special-scheme-flag
@@ -378,7 +378,7 @@ class ConstructorStringParser {
 Expected<Init, PatternError> parse_constructor_string(std::string_view input) {
   // 1. Let parser be a new constructor string parser whose input is input and token
   // list is the result of running tokenize given input and "lenient".
-  std::u32string code_points = decode_utf8(input);
+  std::u32string code_points = text::decode_utf8(input);
   auto token_list = tokenize(code_points, TokenizePolicy::kLenient);
   if (!token_list) return Unexpected(std::move(token_list).error());
   return ConstructorStringParser(std::move(code_points), std::move(*token_list)).run();

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "support/text/ascii.h"
+#include "support/text/utf8.h"
 #include "support/urlpattern/error.h"
 #include "support/urlpattern/unicode.h"
 
@@ -21,16 +23,6 @@ constexpr std::string_view kNothing = "(?!)";
 bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 bool is_lead_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_trail_surrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-bool is_hex_digit(char32_t c) {
-  return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
-}
-unsigned hex_value(char32_t c) {
-  if (c >= U'0' && c <= U'9') return static_cast<unsigned>(c - U'0');
-  if (c >= U'a' && c <= U'f') return static_cast<unsigned>(c - U'a' + 10);
-  return static_cast<unsigned>(c - U'A' + 10);
-}
-bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
 // https://tc39.es/ecma262/#prod-SyntaxCharacter
 bool is_syntax_character(char32_t c) {
@@ -50,17 +42,16 @@ bool is_double_punctuator_code_point(char32_t c) {
 }
 
 std::string hex_escape(char32_t c) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string digits;
   do {
-    digits.insert(digits.begin(), kDigits[c & 0xF]);
+    digits.insert(digits.begin(), text::lower_hex_digit(c));
     c >>= 4;
   } while (c != 0);
   return "\\x{" + digits + "}";
 }
 
 std::string literal(char32_t c) {
-  if ((c >= U'0' && c <= U'9') || is_ascii_letter(c)) return std::string(1, static_cast<char>(c));
+  if (text::is_ascii_alphanumeric(c)) return std::string(1, static_cast<char>(c));
   return hex_escape(c);
 }
 
@@ -117,7 +108,7 @@ struct ClassSet {
 
 class Translator {
  public:
-  explicit Translator(std::string_view pattern) : pattern_(decode_utf8(pattern)) {}
+  explicit Translator(std::string_view pattern) : pattern_(text::decode_utf8(pattern)) {}
 
   Expected<Translation, PatternError> run() {
     if (prescan() && disjunction()) {
@@ -127,8 +118,8 @@ class Translator {
       }
       fail(peek() == U')' ? "unmatched ')'" : "unexpected character");
     }
-    return pattern_error("invalid regular expression '" + encode_utf8(pattern_) + "': " + *error_ +
-                         " at " + std::to_string(position_));
+    return pattern_error("invalid regular expression '" + text::encode_utf8(pattern_) +
+                         "': " + *error_ + " at " + std::to_string(position_));
   }
 
  private:
@@ -218,7 +209,7 @@ class Translator {
       const bool lookbehind = kind == U'<' && (peek(3) == U'=' || peek(3) == U'!');
       if (kind == U'=' || kind == U'!' || lookbehind) {
         const std::size_t length = lookbehind ? 4 : 3;
-        out_ += encode_utf8(pattern_.substr(position_, length));
+        out_ += text::encode_utf8(pattern_.substr(position_, length));
         position_ += length;
         if (!disjunction()) return false;
         if (!accept(U')')) return fail("unterminated lookaround");
@@ -279,9 +270,9 @@ class Translator {
   }
 
   bool decimal_digits(std::size_t& value) {
-    if (!is_ascii_digit(peek()) || at_end()) return false;
+    if (!text::is_ascii_digit(peek()) || at_end()) return false;
     value = 0;
-    while (!at_end() && is_ascii_digit(peek())) {
+    while (!at_end() && text::is_ascii_digit(peek())) {
       value = std::min<std::size_t>(value * 10 + (peek() - U'0'), 1'000'000);
       ++position_;
     }
@@ -452,7 +443,7 @@ class Translator {
         std::string name;
         while (!at_end() && peek() != U'}') {
           const char32_t n = peek();
-          if (!is_ascii_letter(n) && !is_ascii_digit(n) && n != U'_' && n != U'=') {
+          if (!text::is_ascii_alphanumeric(n) && n != U'_' && n != U'=') {
             return fail("invalid property name");
           }
           name += static_cast<char>(n);
@@ -492,17 +483,18 @@ class Translator {
         code_point = 0x0B;
         return true;
       case U'c':
-        if (!is_ascii_letter(peek())) return fail("invalid unicode escape");
+        if (!text::is_ascii_alpha(peek())) return fail("invalid unicode escape");
         code_point = peek() % 32;
         ++position_;
         return true;
       case U'0':
-        if (is_ascii_digit(peek())) return fail("invalid decimal escape");
+        if (text::is_ascii_digit(peek())) return fail("invalid decimal escape");
         code_point = 0;
         return true;
       case U'x':
-        if (!is_hex_digit(peek()) || !is_hex_digit(peek(1))) return fail("invalid escape");
-        code_point = hex_value(peek()) * 16 + hex_value(peek(1));
+        if (!text::is_ascii_hex_digit(peek()) || !text::is_ascii_hex_digit(peek(1)))
+          return fail("invalid escape");
+        code_point = text::hex_value(peek()) * 16 + text::hex_value(peek(1));
         position_ += 2;
         return true;
       case U'u':
@@ -530,8 +522,8 @@ class Translator {
     if (accept(U'{')) {
       std::uint32_t value = 0;
       std::size_t digits = 0;
-      while (is_hex_digit(peek()) && !at_end()) {
-        value = value * 16 + hex_value(peek());
+      while (text::is_ascii_hex_digit(peek()) && !at_end()) {
+        value = value * 16 + text::hex_value(peek());
         if (value > 0x10FFFF) return fail("invalid unicode escape");
         ++digits;
         ++position_;
@@ -558,8 +550,8 @@ class Translator {
     if (!has(4)) return false;
     value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-      if (!is_hex_digit(peek(i))) return false;
-      value = value * 16 + hex_value(peek(i));
+      if (!text::is_ascii_hex_digit(peek(i))) return false;
+      value = value * 16 + text::hex_value(peek(i));
     }
     position_ += 4;
     return true;

@@ -1,9 +1,9 @@
 #include "support/urlpattern/pattern_parser.h"
 
+#include "support/text/utf8.h"
 #include "support/urlpattern/error.h"
 #include "support/urlpattern/regexp_generator.h"
 #include "support/urlpattern/tokenizer.h"
-#include "support/urlpattern/unicode.h"
 
 namespace velmora::urlpattern {
 namespace {
@@ -301,7 +301,7 @@ Expected<std::vector<Part>, PatternError> parse_pattern_string(std::string_view 
   // and segment wildcard regexp is the result of running generate a segment wildcard
   // regexp given options.
   // 2. Set parser's token list to the result of running tokenize given input and "strict".
-  auto token_list = tokenize(decode_utf8(input), TokenizePolicy::kStrict);
+  auto token_list = tokenize(text::decode_utf8(input), TokenizePolicy::kStrict);
   if (!token_list) return Unexpected<PatternError>(std::move(token_list).error());
   return PatternParser(std::move(*token_list), encode, generate_segment_wildcard_regexp(options),
                        options)

@@ -1,5 +1,5 @@
 // Prints how many WPT urlpatterntestdata.json cases pass with the regular
-// expression engine this program was linked with (see src/support/urlpattern/regex.cc).
+// expression engine this program was linked with (see src/support/urlpattern/regex.cpp).
 #include <cstdio>
 
 #include "wpt_harness.h"

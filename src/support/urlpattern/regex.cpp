@@ -11,7 +11,7 @@
 //   no set operations, "(?R)" and "\H" are accepted).
 // - PCRE2 (libpcre2-8, PCRE2_UTF | PCRE2_DOLLAR_ENDONLY |
 //   PCRE2_MATCH_UNSET_BACKREF, PCRE2_CASELESS for ignoreCase) behind
-//   regex_translator.cc, which parses the ECMAScript syntax, rejects what a
+//   regex_translator.cpp, which parses the ECMAScript syntax, rejects what a
 //   v-flag engine rejects and rewrites what differs (ASCII \d \w, ECMAScript \s,
 //   "." without line terminators, \u{...}, set operations, named groups by
 //   number, empty iterations of quantified groups): 369 of 369. PCRE2 also

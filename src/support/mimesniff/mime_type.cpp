@@ -1,13 +1,16 @@
-#include "shell/bridge/media_type.h"
+#include "support/mimesniff/mime_type.h"
 
-namespace velmora::bridge {
+#include "support/text/ascii.h"
+
+namespace velmora::mimesniff {
 namespace {
 
+// https://fetch.spec.whatwg.org/#http-whitespace
 bool is_http_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // https://mimesniff.spec.whatwg.org/#http-token-code-point
 bool is_http_token_code_point(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  if (text::is_ascii_alphanumeric(c)) return true;
   switch (c) {
     case '!':
     case '#':
@@ -30,20 +33,12 @@ bool is_http_token_code_point(char c) {
   }
 }
 
-bool is_token(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
+bool is_token(std::string_view value) {
+  if (value.empty()) return false;
+  for (char c : value) {
     if (!is_http_token_code_point(c)) return false;
   }
   return true;
-}
-
-std::string ascii_lowercase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 }  // namespace
@@ -64,7 +59,7 @@ std::optional<std::string> mime_type_essence(std::string_view input) {
   // 9. Fail on an empty or non-token subtype.
   if (!is_token(subtype)) return std::nullopt;
   // 10. The essence in ASCII lower case.
-  return ascii_lowercase(type) + "/" + ascii_lowercase(subtype);
+  return text::ascii_lowercase(type) + "/" + text::ascii_lowercase(subtype);
 }
 
-}  // namespace velmora::bridge
+}  // namespace velmora::mimesniff

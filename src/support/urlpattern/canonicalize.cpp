@@ -1,19 +1,9 @@
 #include "support/urlpattern/canonicalize.h"
 
+#include "support/text/ascii.h"
 #include "support/urlpattern/error.h"
 
 namespace velmora::urlpattern {
-namespace {
-
-bool is_ascii_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-char ascii_lowercase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 url::Url create_dummy_url() {
   // 1-2. Return the result of running the basic URL parser on "https://dummy.invalid/".
@@ -85,11 +75,11 @@ Canonical canonicalize_ipv6_hostname(std::string_view value) {
   // 2. For each code point in value:
   for (char c : value) {
     // 2.1. If code point is not an ASCII hex digit, "[", "]" or ":", throw a TypeError.
-    if (!is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') {
+    if (!text::is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') {
       return pattern_error("invalid IPv6 hostname '" + std::string(value) + "'");
     }
     // 2.2. Append the result of running ASCII lowercase given code point to result.
-    result += ascii_lowercase(c);
+    result += text::to_ascii_lower(c);
   }
   return result;
 }

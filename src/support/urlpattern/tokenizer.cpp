@@ -1,12 +1,12 @@
 #include "support/urlpattern/tokenizer.h"
 
+#include "support/text/ascii.h"
+#include "support/text/utf8.h"
 #include "support/urlpattern/error.h"
 #include "support/urlpattern/unicode.h"
 
 namespace velmora::urlpattern {
 namespace {
-
-constexpr bool is_ascii(char32_t c) { return c < 0x80; }
 
 // https://urlpattern.spec.whatwg.org/#tokenizer
 class Tokenizer {
@@ -115,7 +115,7 @@ class Tokenizer {
       // 4.8.5.1. Run seek and get the next code point given tokenizer and regexp position.
       seek_and_get_next_code_point(regexp_position);
       // 4.8.5.2. If tokenizer's code point is not an ASCII code point:
-      if (!is_ascii(code_point_)) {
+      if (!text::is_ascii(code_point_)) {
         error = "a non-ASCII code point in a regular expression group";
         break;
       }
@@ -134,7 +134,7 @@ class Tokenizer {
         // 4.8.5.4.2. Run get the next code point given tokenizer.
         get_next_code_point();
         // 4.8.5.4.3. If tokenizer's code point is not an ASCII code point:
-        if (!is_ascii(code_point_)) {
+        if (!text::is_ascii(code_point_)) {
           error = "a non-ASCII code point in a regular expression group";
           break;
         }
@@ -203,7 +203,7 @@ class Tokenizer {
     Token token;
     token.type = type;
     token.index = index_;
-    token.value = encode_utf8(input_.substr(value_position, value_length));
+    token.value = text::encode_utf8(input_.substr(value_position, value_length));
     token_list_.push_back(std::move(token));
     index_ = next_position;
   }

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace velmora::bridge {
+namespace velmora::mimesniff {
 
 // "type/subtype" in ASCII lower case, or nothing when `input` is not a MIME
 // type. Parameters are validated no further than the algorithm does, which
 // never fails on them.
 std::optional<std::string> mime_type_essence(std::string_view input);
 
-}  // namespace velmora::bridge
+}  // namespace velmora::mimesniff
