@@ -1,3 +1,5 @@
+#include "platform/gtk/gtk_webview.h"
+
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -6,9 +8,6 @@
 
 namespace velmora::platform::gtk {
 namespace {
-
-// The name pages post to through window.webkit.messageHandlers.
-constexpr const char* kMessageHandlerName = "velmora";
 
 std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
   std::vector<std::uint8_t> body;
@@ -72,14 +71,14 @@ void on_script_message(WebKitUserContentManager* /*manager*/, WebKitJavascriptRe
   host->deliver_message(text.get());
 }
 
-// Nothing opens in a new window: no web view is given to the request.
-GtkWidget* on_create(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
-                     gpointer /*self*/) {
+// NewWindowPolicy::kOpenNothing: no web view is given to the request.
+GtkWidget* open_nothing(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
+                        gpointer /*self*/) {
   return nullptr;
 }
 
-// A page's window.close removes the web view; the window itself stays open.
-void on_close(WebKitWebView* /*view*/, gpointer self) {
+// PageClosePolicy::kDropWebView.
+void drop_web_view(WebKitWebView* /*view*/, gpointer self) {
   static_cast<GtkWebViewHost*>(self)->close_by_page();
 }
 
@@ -97,10 +96,10 @@ GtkWebViewHost::GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* c
     webkit_user_script_unref(script);
   }
   if (attributes_.on_message) {
-    g_signal_connect(content_.get(), "script-message-received::velmora",
-                     G_CALLBACK(on_script_message), this);
-    webkit_user_content_manager_register_script_message_handler(content_.get(),
-                                                                kMessageHandlerName);
+    const std::string signal = "script-message-received::" + attributes_.message_handler;
+    g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler(
+        content_.get(), attributes_.message_handler.c_str());
   }
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", content_.get(), nullptr));
@@ -119,16 +118,20 @@ GtkWebViewHost::~GtkWebViewHost() {
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_.get(), this);
     if (attributes_.on_message) {
-      webkit_user_content_manager_unregister_script_message_handler(content_.get(),
-                                                                    kMessageHandlerName);
+      webkit_user_content_manager_unregister_script_message_handler(
+          content_.get(), attributes_.message_handler.c_str());
     }
   }
 }
 
 void GtkWebViewHost::connect_events() {
-  // Navigation is never restricted, so decide-policy keeps its default.
-  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
-  g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+  // Unhandled, "create" and "close" keep the engine's own behaviour.
+  if (attributes_.new_window == NewWindowPolicy::kOpenNothing) {
+    g_signal_connect(view_, "create", G_CALLBACK(open_nothing), this);
+  }
+  if (attributes_.page_close == PageClosePolicy::kDropWebView) {
+    g_signal_connect(view_, "close", G_CALLBACK(drop_web_view), this);
+  }
 }
 
 void GtkWebViewHost::close_by_page() { host_.drop_webview_soon(); }

@@ -5,6 +5,7 @@
 
 #include "shell/bridge/ipc_scheme.h"
 #include "shell/bridge/message_channel.h"
+#include "shell/bridge/names.h"
 #include "shell/scheme_names.h"
 
 namespace velmora::bridge {
@@ -34,9 +35,10 @@ Status equip(platform::WebViewAttributes& webview, BridgeConfig config) {
                  config.diagnostic ? std::move(config.diagnostic) : write_stderr_line});
 
   webview.schemes.push_back(
-      {std::string(shell::kIpcScheme), [host](const platform::SchemeRequest& request) {
-         return handle_ipc_scheme(*host, request);
-       }});
+      {std::string(shell::kIpcScheme),
+       [host](const platform::SchemeRequest& request) { return handle_ipc_scheme(*host, request); },
+       shell::kSchemeSecurity});
+  webview.message_handler = std::string(names::kMessageHandler);
   webview.on_message = [host](const platform::PostedMessage& message) {
     handle_channel_message(*host, message);
   };

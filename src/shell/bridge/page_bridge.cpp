@@ -30,7 +30,7 @@ PageBridge::PageBridge(RunSettings settings, PageScripts scripts, acl::AccessAut
 
 Expected<std::unique_ptr<PageBridge>> PageBridge::create(RunSettings settings,
                                                          acl::AccessAuthority authority) {
-  auto scripts = PageScripts::render(settings.invoke_key, settings.os);
+  auto scripts = PageScripts::render(settings.invoke_key, settings.os, settings.scheme_form);
   if (!scripts) return make_error("cannot render the page bridge: " + scripts.error().message);
   return std::unique_ptr<PageBridge>(
       new PageBridge(std::move(settings), *std::move(scripts), std::move(authority)));

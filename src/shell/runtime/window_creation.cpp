@@ -60,6 +60,8 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
   webview.label = definition.label;
   webview.url = start_address(definition);
   webview.engine = *std::move(engine);
+  webview.new_window = engine::kNewWindowPolicy;
+  webview.page_close = engine::kPageClosePolicy;
   webview.drag_drop_enabled = definition.drag_drop_enabled;
   // The shell's own drag events; nothing in this program listens to them.
   webview.on_drag = [](const platform::DragEvent&) {};
@@ -68,12 +70,12 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
   const std::string window_origin =
       assets::window_origin(webview.url, form, definition.use_https_scheme);
   const assets::AssetProvider* provider = context_.assets.get();
-  webview.schemes.push_back(
-      {std::string(shell::kAppLocalScheme),
-       [provider, window_origin, form](const platform::SchemeRequest& request)
-           -> std::optional<platform::SchemeResponse> {
-         return assets::serve(*provider, request.uri, window_origin, form);
-       }});
+  webview.schemes.push_back({std::string(shell::kAppLocalScheme),
+                             [provider, window_origin, form](const platform::SchemeRequest& request)
+                                 -> std::optional<platform::SchemeResponse> {
+                               return assets::serve(*provider, request.uri, window_origin, form);
+                             },
+                             shell::kSchemeSecurity});
 
   // The page bridge: its scripts with the modules' page scripts, the IPC
   // scheme and the message channel.
