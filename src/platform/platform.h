@@ -38,9 +38,14 @@ struct SchemeResponse {
   std::vector<std::uint8_t> body;
 };
 
-// Answers a custom-scheme request synchronously on the main thread. An empty
-// result leaves the request unanswered for the life of its document.
-using SchemeHandler = std::function<std::optional<SchemeResponse>(const SchemeRequest&)>;
+// Sends the one response to a custom-scheme request, on the main thread,
+// while the handler runs or later; calls after the first do nothing. A
+// request whose responder is never called stays pending for the life of its
+// web view.
+using SchemeResponder = std::function<void(SchemeResponse)>;
+
+// Handles a custom-scheme request on the main thread.
+using SchemeHandler = std::function<void(SchemeRequest, SchemeResponder)>;
 
 // How the engine treats a custom scheme. Both off is the engine's own
 // treatment of an unknown scheme.

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gtk/gtk_window.h"
 
@@ -160,13 +161,19 @@ void GtkWebViewHost::answer(const std::string& scheme, WebKitURISchemeRequest* r
     g_error_free(error);
     return;
   }
-  std::optional<SchemeResponse> response = handler->handler(to_request(request));
-  if (response) {
-    finish(request, *response);
-  } else {
-    unanswered_.push_back(GObjectPtr<WebKitURISchemeRequest>(
-        static_cast<WebKitURISchemeRequest*>(g_object_ref(request))));
-  }
+  // Held until it is answered; one that never is lives as long as the view.
+  auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
+      static_cast<WebKitURISchemeRequest*>(g_object_ref(request)));
+  pending_.push_back(held);
+  handler->handler(to_request(request),
+                   [this, weak = std::weak_ptr(held)](SchemeResponse response) {
+                     // Expired once answered, or once the view and its
+                     // pending requests are gone.
+                     auto pending = weak.lock();
+                     if (!pending) return;
+                     finish(pending->get(), response);
+                     std::erase(pending_, pending);
+                   });
 }
 
 }  // namespace velmora::platform::gtk

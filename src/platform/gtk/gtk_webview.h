@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,8 +43,10 @@ class GtkWebViewHost final : public WebView {
   GtkWindowHost& host_;
   WebKitWebView* view_ = nullptr;  // owned by its container
   GObjectPtr<WebKitUserContentManager> content_;
-  // Requests left unanswered on purpose; they live as long as the view.
-  std::vector<GObjectPtr<WebKitURISchemeRequest>> unanswered_;
+  // Custom-scheme requests not answered yet. A handler's responder finds
+  // its request here; one left unanswered on purpose lives as long as the
+  // view.
+  std::vector<std::shared_ptr<GObjectPtr<WebKitURISchemeRequest>>> pending_;
   // State of the file drag over the view, reported as the shell's own events.
   bool drag_active_ = false;
   bool drag_pending_enter_ = false;
