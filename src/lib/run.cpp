@@ -5,7 +5,7 @@
 
 #include "context/context_builder.h"
 #include "opener/opener_module.h"
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 #include "shell/runtime/shell_builder.h"
 
 namespace velmora {

@@ -68,11 +68,13 @@ class OpenerCommandsTest : public ::testing::Test {
     auto page = url::parse("velmora://localhost/index.html");
     EXPECT_TRUE(page);
     std::optional<acl::Reply> answered;
-    acl::GateOutcome outcome = gate_.judge(
+    gate_.judge(
         {"plugin:opener|" + std::string(command), "main", "main", *page, std::move(args), {}},
-        [&](acl::Reply reply) { answered = std::move(reply); });
-    if (auto* reply = std::get_if<acl::Reply>(&outcome)) return *reply;
-    EXPECT_TRUE(answered) << command << " was dispatched but not answered";
+        [&](acl::Reply reply) {
+          EXPECT_FALSE(answered) << command << " was answered twice";
+          answered = std::move(reply);
+        });
+    EXPECT_TRUE(answered) << command << " was not answered";
     return answered.value_or(acl::Reply::error("(no reply)"));
   }
 

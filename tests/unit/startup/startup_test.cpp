@@ -90,6 +90,42 @@ TEST(Startup, EngineEnvironmentFollowsTheConfiguration) {
   EXPECT_EQ(engine.user_agent, std::nullopt);
 }
 
+// What the backend is handed to map, each value as the engine environment
+// prescribes it: nothing opens in a new window, window.close drops only the
+// web view, both schemes are secure and CORS-enabled, pages post to
+// "velmora", and the engine's context menu is shown.
+TEST(Startup, WebViewCarriesEveryDecisionTheBackendMaps) {
+  Fixture f;
+  platform::WebViewAttributes seen;
+  f.fake->after_ready = [&](FakeBackend& backend) {
+    const auto& attributes = backend.fake_window("main")->fake_webview()->attributes();
+    seen.new_window = attributes.new_window;
+    seen.page_close = attributes.page_close;
+    seen.message_handler = attributes.message_handler;
+    seen.engine = attributes.engine;
+    for (const auto& scheme : attributes.schemes) {
+      seen.schemes.push_back({scheme.name, nullptr, scheme.security});
+    }
+  };
+  ASSERT_EQ(run_with(std::move(f.backend), good_context()), std::nullopt);
+  EXPECT_EQ(seen.new_window, platform::NewWindowPolicy::kOpenNothing);
+  EXPECT_EQ(seen.page_close, platform::PageClosePolicy::kDropWebView);
+  EXPECT_EQ(seen.message_handler, "velmora");
+  ASSERT_EQ(seen.schemes.size(), 2u);
+  for (const auto& scheme : seen.schemes) {
+    EXPECT_TRUE(scheme.security.secure) << scheme.name;
+    EXPECT_TRUE(scheme.security.cors_enabled) << scheme.name;
+  }
+  EXPECT_EQ(seen.schemes[0].name, "velmora");
+  EXPECT_EQ(seen.schemes[1].name, "ipc");
+  const auto menus =
+      std::find_if(seen.engine.settings.begin(), seen.engine.settings.end(), [](const auto& value) {
+        return value.setting == platform::EngineSetting::kDefaultContextMenus;
+      });
+  ASSERT_NE(menus, seen.engine.settings.end());
+  EXPECT_TRUE(menus->enabled);
+}
+
 TEST(Startup, InvokeKeyIsTwentyCharactersAndFreshPerBuilder) {
   auto first = runtime::ShellBuilder::create(std::make_unique<FakeBackend>());
   auto second = runtime::ShellBuilder::create(std::make_unique<FakeBackend>());

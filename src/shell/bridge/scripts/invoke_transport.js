@@ -3,7 +3,7 @@
 // message channel. The invoke key exists only in this closure.
 (function () {
   var invokeKey = __TEMPLATE_invoke_key__;
-  var osName = __TEMPLATE_os_name__;
+  var schemeForm = __TEMPLATE_custom_scheme_form__;  // as in the core script
   var channelFetchCommand = __TEMPLATE_channel_fetch_command__;
 
   var bridge = window.__VELMORA_INTERNALS__;
@@ -44,7 +44,9 @@
 
   function ipcSchemeAddress(cmd) {
     var path = encodeURIComponent(cmd);
-    return osName === 'windows' ? 'http://ipc.localhost/' + path : 'ipc://localhost/' + path;
+    return schemeForm === 'http-localhost'
+      ? 'http://ipc.localhost/' + path
+      : 'ipc://localhost/' + path;
   }
 
   function readResponse(cmd, response) {

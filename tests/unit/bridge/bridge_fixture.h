@@ -1,16 +1,17 @@
-// A request gate over the program's catalogue and a chosen grant set, with a
-// module that records what reaches it, for the bridge's tests.
+// The page bridge over the program's catalogue and a grant set for a module
+// that records what reaches it, for the bridge's tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "permissions/catalogue.h"
-#include "shell/acl/request_gate.h"
-#include "shell/scheme_names.h"
+#include "shell/bridge/page_bridge.h"
 
 namespace velmora::bridge::testing {
 
@@ -56,28 +57,35 @@ inline acl::GrantSet echo_grants() {
   return grants;
 }
 
-class GateFixture {
+// The run's page bridge over the program's catalogue and echo_grants(), with
+// the echo module registered, equipping one web view labelled "main".
+class BridgeFixture {
  public:
-  explicit GateFixture(EchoModule::Answer answer = EchoModule::Answer::AtOnce)
-      : echo_(std::make_shared<EchoModule>(answer)),
-        authority_(acl::AccessAuthority(permissions::build_catalogue(), echo_grants())),
-        gate_(authority_, modules_, app_commands_,
-              acl::OriginRules{
-                  platform::CustomSchemeForm::kSchemeLocalhost,
-                  std::string(shell::kAppLocalScheme),
-                  {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}}) {
-    EXPECT_TRUE(modules_.add("echo", echo_));
+  explicit BridgeFixture(std::string invoke_key,
+                         EchoModule::Answer answer = EchoModule::Answer::AtOnce)
+      : echo_(std::make_shared<EchoModule>(answer)) {
+    RunSettings settings;
+    settings.invoke_key = std::move(invoke_key);
+    settings.scheme_form = platform::CustomSchemeForm::kSchemeLocalhost;
+    settings.diagnostic = [this](std::string_view line) { diagnostics.emplace_back(line); };
+    auto made = PageBridge::create(
+        std::move(settings), acl::AccessAuthority(permissions::build_catalogue(), echo_grants()));
+    EXPECT_TRUE(made);
+    bridge_ = *std::move(made);
+    EXPECT_TRUE(bridge_->add_module("echo", echo_));
   }
 
-  acl::RequestGate& gate() { return gate_; }
+  // Equips `webview` for the web view `find` returns.
+  void equip(platform::WebViewAttributes& webview, std::function<platform::WebView*()> find) {
+    EXPECT_TRUE(bridge_->equip(webview, {"main", "main", std::move(find)}, {}));
+  }
+
   EchoModule& echo() { return *echo_; }
+  std::vector<std::string> diagnostics;
 
  private:
   std::shared_ptr<EchoModule> echo_;
-  acl::SharedAuthority authority_;
-  acl::ModuleRegistry modules_;
-  acl::NoAppCommands app_commands_;
-  acl::RequestGate gate_;
+  std::unique_ptr<PageBridge> bridge_;
 };
 
 }  // namespace velmora::bridge::testing

@@ -1,5 +1,8 @@
 // Running a piece of work on a thread of its own with a given stack size,
-// which the standard library's threads cannot ask for.
+// which the standard library's threads cannot ask for. An operating-system
+// service that the run routine needs before any backend exists; each
+// operating-system family implements it in a file of its own beside this
+// header (thread_posix.cpp).
 #pragma once
 
 #include <cstddef>
