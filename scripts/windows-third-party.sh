@@ -98,8 +98,12 @@ build_googletest() {
 }
 
 copy_nlohmann_json() {
+  # Copied only when it changed, so that the headers keep their times.
+  up_to_date nlohmann-json "nlohmann-json-$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)" &&
+    return
   rm -rf "$prefix/include/nlohmann"
   cp -r /usr/include/nlohmann "$prefix/include/"
+  mark_built nlohmann-json
 }
 
 build_brotli
