@@ -40,7 +40,8 @@ Expected<std::vector<IconEntry>> parse_icon_directory(std::span<const std::uint8
       return make_error("icon image " + std::to_string(i + 1) + " lies outside the file");
     }
     entries.push_back({file[at] == 0 ? 256u : file[at], file[at + 1] == 0 ? 256u : file[at + 1],
-                       file.subspan(offset, size)});
+                       file.subspan(offset, size), file[at + 2], read_u16_le(file, at + 4),
+                       read_u16_le(file, at + 6)});
   }
   return entries;
 }

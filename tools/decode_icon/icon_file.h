@@ -14,6 +14,10 @@ struct IconEntry {
   std::uint32_t width = 0;  // 256 where the directory writes 0
   std::uint32_t height = 0;
   std::span<const std::uint8_t> image;  // the stored image, inside the file's bytes
+  // As the directory entry gives them, for an executable's icon group.
+  std::uint8_t color_count = 0;
+  std::uint16_t planes = 0;
+  std::uint16_t bit_count = 0;
 };
 
 // The entries of an .ico file, in directory order. Fails unless the header
