@@ -43,7 +43,8 @@ class EchoModule : public acl::CommandModule {
   Answer answer_;
 };
 
-// Grants every command of the "echo" module to every remote page.
+// Grants the "echo" module's commands "now" and "later" to every remote
+// page, and its command "local" to local pages only.
 inline acl::GrantSet echo_grants() {
   acl::GrantSet grants;
   for (const char* command : {"plugin:echo|now", "plugin:echo|later"}) {
@@ -54,6 +55,10 @@ inline acl::GrantSet echo_grants() {
     grant.windows.emplace_back("*");
     grants.allowed_commands[command].push_back(grant);
   }
+  acl::ResolvedCommand local_only;
+  local_only.context = acl::ExecutionContext::local();
+  local_only.windows.emplace_back("*");
+  grants.allowed_commands["plugin:echo|local"].push_back(local_only);
   return grants;
 }
 

@@ -228,11 +228,20 @@ TEST_F(HostHandlers, UnparsableChannelTextIsReportedToTheConsole) {
   EXPECT_TRUE(bridge_.echo().bodies.empty());
 }
 
+// The gate judges a message by the address the engine reports as its
+// source, not by the document the web view shows (a remote page here): a
+// command granted to local pages only runs for a message from the app-local
+// origin and is refused for one from a remote page.
 TEST_F(HostHandlers, ChannelRequestsCarryTheSourceAddressToTheGate) {
-  // A local page is still refused a module command: same text.
-  channel(channel_text("plugin:window|start_dragging"), "velmora://localhost/index.html");
-  ASSERT_EQ(webview_->evaluated.size(), 1u);
-  EXPECT_NE(webview_->evaluated[0].find("not allowed by ACL"), std::string::npos);
+  channel(channel_text("plugin:echo|local", kKey, "[1]"), "velmora://localhost/index.html");
+  channel(channel_text("plugin:echo|local", kKey, "[2]"), std::string(kPage));
+  channel(channel_text("plugin:echo|now", kKey, "[3]"), "velmora://localhost/index.html");
+  EXPECT_EQ(
+      webview_->evaluated,
+      (std::vector<std::string>{
+          R"(window.__VELMORA_INTERNALS__.runCallback(11, [1]))",
+          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command plugin:echo|local not allowed by ACL"))",
+          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command plugin:echo|now not allowed by ACL"))"}));
 }
 
 class LaterReplies : public HostHandlers {
