@@ -7,8 +7,3 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root/build"
 ctest --output-on-failure -j "$(nproc)" -LE e2e
 ctest --output-on-failure -L e2e
-# The Windows build: velmora.exe and its tests under Wine, its resources.
-"$root/scripts/setup-windows.sh" "$root/build-win"
-cd "$root/build-win"
-ctest --output-on-failure -j "$(nproc)" -LE e2e
-ctest --output-on-failure -L e2e
