@@ -45,7 +45,7 @@ class Bridge(ClientTestCase):
         replaced = self.report["replaced"]
         self.assertEqual([name for name, kept in replaced.items() if not kept], [])
         self.assertFalse(self.report["bridgeEnumerable"])
-        self.assertFalse(self.report["keyVisible"])
+        self.assertEqual(self.report["keyVisible"], [])
 
     def test_ipc_scheme_answers_preflight_and_refuses_other_methods(self):
         options, get = self.report["options"], self.report["get"]
