@@ -2,6 +2,8 @@
 // callback registry, invoke, and the event dispatch function. Every member
 // is read-only, so a page can call them but cannot replace them.
 (function () {
+  'use strict';
+
   // The engine's form of custom-scheme addresses: 'http-localhost' for
   // http://<scheme>.localhost/, 'scheme-localhost' for <scheme>://localhost/.
   var schemeForm = __TEMPLATE_custom_scheme_form__;
