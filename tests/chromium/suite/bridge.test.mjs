@@ -163,6 +163,17 @@ describe('a page whose content-security policy blocks the IPC scheme', () => {
     assert.deepEqual(second.first, BRIDGE.channel.replies[0]);
     assert.equal(second.blockedAfterFirst, 1);
     assert.equal(second.blockedInAll, 1);
+
+    // Each document's three calls went over the channel, marked as such,
+    // with the key, from the top-level document at its own address.
+    const messages = session.posted.map((posted) => ({ ...posted, message: JSON.parse(posted.text) }));
+    const calls = ['plugin:window|start_dragging', 'plugin:opener|open_url', 'greet'];
+    assert.deepEqual(messages.map(({ message }) => message.cmd), [...calls, ...calls]);
+    for (const { message, frame, source } of messages) {
+      assert.equal(message.options.customProtocolIpcBlocked, true);
+      assert.equal(message.__VELMORA_INVOKE_KEY__, session.invokeKey);
+      assert.deepEqual([frame, source], ['top', appOrigin() + '/']);
+    }
   });
 });
 

@@ -213,11 +213,13 @@ export class Session {
       const frameId = contexts.get(executionContextId);
       const id = ++this.messageCount;
       this.pending.set(id, executionContextId);
-      this.host.command({
+      const message = {
         op: 'message', id, text: payload,
         frame: frameId === mainFrame ? 'top' : 'sub',
         source: frames.get(frameId) || '',
-      });
+      };
+      this.posted.push(message);
+      this.host.command(message);
     });
     await cdp.send('Page.enable');
     await cdp.send('Runtime.enable');
@@ -228,6 +230,7 @@ export class Session {
     this.page = page;
     this.cdp = cdp;
     this.opened = [];  // tabs the page opened
+    this.posted = [];  // what its documents posted on the message channel
     page.on('popup', (popup) => this.opened.push(popup));
     this.mainContext = () => [...contexts].find(([, frame]) => frame === mainFrame)?.[0];
     await page.bringToFront();
