@@ -60,7 +60,8 @@ class Engine(ClientTestCase):
         self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
 
     def test_the_page_gets_the_users_language(self):
-        for lang, expected in (("de_DE.UTF-8", "de-DE"), ("fr_CA.UTF-8", "fr-CA")):
+        for lang, expected in (("de_DE.UTF-8", "de-DE"), ("fr_CA.UTF-8", "fr-CA"),
+                               ("sr_RS.UTF-8@latin", "sr-Latn-RS")):
             with self.subTest(LANG=lang):
                 env = {"LANG": lang, "LANGUAGE": "", "LC_ALL": ""}
                 client, window = self.run_page("/t/first", extra_env=env)

@@ -38,9 +38,11 @@ Expected<std::string> browser_arguments(const std::optional<std::string>& window
 Expected<std::string> proxy_argument(const url::Url& proxy);
 
 // The engine's language from the user's display language as the system
-// names it: POSIX names such as "de_DE.UTF-8" or "sr_RS@latin" become
-// "de-DE" and "sr-RS"; names already in that form are kept. "C" and "POSIX"
-// mean no language preference and give "en-US".
+// names it: POSIX names such as "de_DE.UTF-8" become "de-DE"; a modifier
+// that names a script or variant keeps it ("sr_RS@latin" gives "sr-Latn-RS",
+// "ca_ES@valencia" gives "ca-ES-valencia"), other modifiers ("@euro") are
+// dropped; names already in that form are kept. "C" and "POSIX" mean no
+// language preference and give "en-US".
 std::string language_from_system_locale(std::string_view system_name);
 
 // How the web view answers a page that asks for a new window (nothing

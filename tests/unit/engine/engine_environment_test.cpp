@@ -78,9 +78,32 @@ TEST(BrowserArguments, RejectsOtherProxyKinds) {
 
 TEST(Language, FollowsTheSystemLocale) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"de_DE.UTF-8", "de-DE"}, {"fr_CA", "fr-CA"},   {"sr_RS@latin", "sr-RS"},
-      {"ja", "ja"},             {"en-GB", "en-GB"},   {"C", "en-US"},
-      {"POSIX", "en-US"},       {"C.UTF-8", "en-US"}, {"", "en-US"},
+      {"de_DE.UTF-8", "de-DE"},
+      {"fr_CA", "fr-CA"},
+      {"ja", "ja"},
+      {"en-GB", "en-GB"},
+      {"C", "en-US"},
+      {"POSIX", "en-US"},
+      {"C.UTF-8", "en-US"},
+      {"", "en-US"},
+      // A modifier that names a script goes between language and region.
+      {"sr_RS@latin", "sr-Latn-RS"},
+      {"sr_RS.UTF-8@latin", "sr-Latn-RS"},
+      {"sr@latin", "sr-Latn"},
+      {"uz_UZ@cyrillic", "uz-Cyrl-UZ"},
+      {"be_BY@latin", "be-Latn-BY"},
+      {"sd_IN@devanagari", "sd-Deva-IN"},
+      // A variant goes last.
+      {"ca_ES.UTF-8@valencia", "ca-ES-valencia"},
+      // Modifiers without a meaning in language tags are dropped.
+      {"de_DE@euro", "de-DE"},
+      {"fr_BE.ISO-8859-15@euro", "fr-BE"},
+      {"gez_ER@abegede", "gez-ER"},
+      {"sr_RS@unknown", "sr-RS"},
+      {"C@latin", "en-US"},
+      {"@latin", "en-US"},
+      // Already a language tag with a script.
+      {"sr-Latn-RS", "sr-Latn-RS"},
   };
   for (const auto& [system, expected] : cases) {
     EXPECT_EQ(language_from_system_locale(system), expected) << system;
