@@ -1,5 +1,6 @@
 """What the web engine does with the page: a persistent profile, no new
-windows, a window.close() that leaves the process running, the user's language."""
+windows, a window.close() that leaves the process running, the user's
+language, and media that start with sound without a gesture."""
 
 import time
 import unittest
@@ -57,6 +58,14 @@ class Engine(ClientTestCase):
                         f"the page is still shown after window.close(); see {shot}")
         self.assertTrue(client.running(), "window.close() ended the process" + client.describe())
         self.assertTrue(self.windows.is_viewable(window), "window.close() closed the main window")
+        self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
+
+    def test_media_with_sound_start_without_a_gesture(self):
+        client, window = self.run_page("/t/autoplay")
+        report = self.wait_for_report("autoplay", client)
+        self.assertEqual((report["result"], report.get("error")), ("resolved", None), report)
+        self.assertEqual((report["muted"], report["volume"], report["paused"]), (False, 1, False))
+        self.assertIn("/t/tone.wav", [r["path"] for r in self.webapp.requests.since(self.requests_mark)])
         self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
 
     def test_the_page_gets_the_users_language(self):

@@ -110,6 +110,32 @@ TEST(Language, FollowsTheSystemLocale) {
   }
 }
 
+TEST(Autoplay, FollowsTheArgumentText) {
+  using platform::AutoplayPolicy;
+  const std::pair<std::string_view, AutoplayPolicy> cases[] = {
+      {kDefaultArguments, AutoplayPolicy::kAllow},
+      {"--autoplay-policy=no-user-gesture-required", AutoplayPolicy::kAllow},
+      {"--autoplay-policy=user-gesture-required", AutoplayPolicy::kRequireGesture},
+      {"--autoplay-policy=document-user-activation-required", AutoplayPolicy::kRequireGesture},
+      {"", AutoplayPolicy::kEngineDefault},
+      {"--disable-features=msWebOOUI", AutoplayPolicy::kEngineDefault},
+      {"--autoplay-policy=sometimes", AutoplayPolicy::kEngineDefault},
+      {"--autoplay-policy=", AutoplayPolicy::kEngineDefault},
+      // The last switch wins, wherever it stands and however it is spaced.
+      {"--autoplay-policy=user-gesture-required --autoplay-policy=no-user-gesture-required",
+       AutoplayPolicy::kAllow},
+      {"\t--autoplay-policy=no-user-gesture-required\n--autoplay-policy=user-gesture-required ",
+       AutoplayPolicy::kRequireGesture},
+      // Only a whole switch counts.
+      {"--no-autoplay-policy=no-user-gesture-required", AutoplayPolicy::kEngineDefault},
+      {"--autoplay-policy=no-user-gesture-required-later", AutoplayPolicy::kEngineDefault},
+      {"--autoplay-policy no-user-gesture-required", AutoplayPolicy::kEngineDefault},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(autoplay_policy(text), expected) << text;
+  }
+}
+
 TEST(Settings, ProgramDefaults) {
   using platform::EngineSetting;
   const std::pair<EngineSetting, bool> expected[] = {
@@ -144,15 +170,35 @@ TEST(Settings, FollowTheWindowsWebKeys) {
   EXPECT_TRUE(value(EngineSetting::kDevTools));
 }
 
-TEST(MissingRuntimeDialog, TextAndLink) {
-  const auto dialog = missing_runtime_dialog();
-  EXPECT_EQ(dialog.title, "Error");
-  EXPECT_EQ(dialog.text,
-            "Could not find the WebView2 Runtime.\n\n"
-            "Make sure it is installed or download it from " + dialog.link_url + "\n\n"
-            "You may have it installed on another user account, but it is not available for "
-            "this one.\n");
-  EXPECT_EQ(dialog.link_placeholder, dialog.link_url);
+TEST(MissingRuntimeDialog, TextAndLinkPerRuntime) {
+  struct Case {
+    EngineRuntime runtime;
+    std::string_view text;
+    std::string_view link;
+  };
+  const Case cases[] = {
+      {EngineRuntime::kWebView2,
+       "Could not find the WebView2 Runtime.\n\n"
+       "Make sure it is installed or download it from "
+       "https://developer.microsoft.com/en-us/microsoft-edge/webview2/\n\n"
+       "You may have it installed on another user account, but it is not available for this "
+       "one.\n",
+       "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"},
+      {EngineRuntime::kWebKitGtk,
+       "Could not start the web engine WebKitGTK 4.1: it is missing or incomplete.\n\n"
+       "Make sure the package libwebkit2gtk-4.1-0 is installed, for example with "
+       "\"sudo apt install libwebkit2gtk-4.1-0\", or see "
+       "https://packages.debian.org/stable/libwebkit2gtk-4.1-0\n\n"
+       "If it is installed, reinstalling it restores missing or damaged files.\n",
+       "https://packages.debian.org/stable/libwebkit2gtk-4.1-0"},
+  };
+  for (const auto& c : cases) {
+    const auto dialog = missing_runtime_dialog(c.runtime);
+    EXPECT_EQ(dialog.title, "Error");
+    EXPECT_EQ(dialog.text, c.text);
+    EXPECT_EQ(dialog.link_url, c.link);
+    EXPECT_EQ(dialog.link_placeholder, c.link);
+  }
 }
 
 }  // namespace
