@@ -54,16 +54,23 @@ nlohmann::json headers_json(const std::vector<platform::Header>& headers) {
 // The one response to an HTTP request. A reply that is dropped unsent
 // closes the connection without a response, which the page sees as a
 // failed load, as it does when an engine releases an unanswered request.
-// The driver is told what was answered, under the request's number.
+// The driver is told what was answered, under the request's number. A
+// request whose reply is dropped unsent stays pending while the web view
+// lives: its connection is kept open, without a response.
 class PendingReply {
  public:
-  PendingReply(int fd, std::uint64_t exchange, std::shared_ptr<DriverLink> link)
-      : fd_(fd), exchange_(exchange), link_(std::move(link)) {}
+  PendingReply(int fd, std::uint64_t exchange, std::shared_ptr<DriverLink> link,
+               std::shared_ptr<std::vector<int>> unanswered)
+      : fd_(fd), exchange_(exchange), link_(std::move(link)), unanswered_(std::move(unanswered)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
-    if (!sent_) link_->send({{"event", "released"}, {"exchange", exchange_}});
-    ::close(fd_);
+    if (sent_) {
+      ::close(fd_);
+      return;
+    }
+    link_->send({{"event", "unanswered-request"}, {"exchange", exchange_}});
+    unanswered_->push_back(fd_);
   }
 
   void send(const platform::SchemeResponse& response) {
@@ -81,6 +88,7 @@ class PendingReply {
   int fd_;
   std::uint64_t exchange_;
   std::shared_ptr<DriverLink> link_;
+  std::shared_ptr<std::vector<int>> unanswered_;
   bool sent_ = false;
 };
 
@@ -165,6 +173,7 @@ LoopbackBackend::LoopbackBackend(std::uint16_t port, std::filesystem::path app_d
 LoopbackBackend::~LoopbackBackend() {
   // The window's handlers hold replies that close their connections.
   window_.reset();
+  for (const int fd : *unanswered_) ::close(fd);
   for (const auto& connection : connections_) ::close(connection->fd);
   if (listener_ >= 0) ::close(listener_);
 }
@@ -246,7 +255,7 @@ void LoopbackBackend::serve(int fd, HttpRequest request) {
                {"host", host},
                {"target", request.target},
                {"headers", headers_json(request.headers)}});
-  auto reply = std::make_shared<PendingReply>(fd, exchange, link_);
+  auto reply = std::make_shared<PendingReply>(fd, exchange, link_, unanswered_);
   const platform::CustomScheme* scheme = nullptr;
   if (window_ && host.ends_with(kLocalhostSuffix)) {
     const std::string_view name =

@@ -285,14 +285,14 @@ export class Session {
 
   // The first report named `name` (with the given fields) since the page
   // was opened.
-  async waitForReport(name, fields = {}, since = this.reportsMark) {
-    const deadline = Date.now() + REPORT_LIMIT_MS;
+  async waitForReport(name, fields = {}, since = this.reportsMark, limitMs = REPORT_LIMIT_MS) {
+    const deadline = Date.now() + limitMs;
     for (;;) {
       const found = (await this.reports(since)).find((report) => report.name === name &&
         Object.entries(fields).every(([key, value]) => report[key] === value));
       if (found) return found;
       if (Date.now() > deadline) {
-        throw new Error(`no ${name} report ${JSON.stringify(fields)} within ${REPORT_LIMIT_MS} ms; ` +
+        throw new Error(`no ${name} report ${JSON.stringify(fields)} within ${limitMs} ms; ` +
           `reports: ${JSON.stringify(await this.reports(since))}; host stderr: ${this.host.stderr}`);
       }
       await new Promise((resolveWait) => setTimeout(resolveWait, 100));
