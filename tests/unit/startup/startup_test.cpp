@@ -126,6 +126,41 @@ TEST(Startup, WebViewCarriesEveryDecisionTheBackendMaps) {
   EXPECT_TRUE(menus->enabled);
 }
 
+// The channel-fetch command through the page bridge exactly as the window
+// factory equips the main web view: the gate lets it through and the
+// bridge serves it, so it is neither refused nor "not found".
+TEST(Startup, ChannelFetchIsServedByThePageBridgeOfTheMainWebView) {
+  // A fake backend with the same random source makes the same key.
+  auto same_key = runtime::ShellBuilder::create(std::make_unique<FakeBackend>());
+  ASSERT_TRUE(same_key.has_value());
+  const std::string key = same_key->invoke_key();
+
+  Fixture f;
+  std::vector<platform::SchemeResponse> responses;
+  f.fake->after_ready = [&](FakeBackend& backend) {
+    const auto& attributes = backend.fake_window("main")->fake_webview()->attributes();
+    for (const auto& scheme : attributes.schemes) {
+      if (scheme.name != "ipc") continue;
+      platform::SchemeRequest request;
+      request.method = "POST";
+      request.uri = "ipc://localhost/plugin%3A__velmora_channel%7Cfetch";
+      request.headers = {{"Content-Type", "application/json"},
+                         {"x-velmora-invoke-key", key},
+                         {"Origin", "https://localhost:47443"},
+                         {"x-velmora-callback", "1"},
+                         {"x-velmora-error", "2"},
+                         {"x-velmora-channel-id", "5"}};
+      scheme.handler(std::move(request), [&](platform::SchemeResponse response) {
+        responses.push_back(std::move(response));
+      });
+    }
+  };
+  ASSERT_EQ(run_with(std::move(f.backend), good_context()), std::nullopt);
+  ASSERT_EQ(responses.size(), 1u);
+  const std::string body(responses[0].body.begin(), responses[0].body.end());
+  EXPECT_EQ(body, R"("no channel data for id 5")");
+}
+
 TEST(Startup, InvokeKeyIsTwentyCharactersAndFreshPerBuilder) {
   auto first = runtime::ShellBuilder::create(std::make_unique<FakeBackend>());
   auto second = runtime::ShellBuilder::create(std::make_unique<FakeBackend>());
