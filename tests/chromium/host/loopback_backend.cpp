@@ -54,23 +54,16 @@ nlohmann::json headers_json(const std::vector<platform::Header>& headers) {
 // The one response to an HTTP request. A reply that is dropped unsent
 // closes the connection without a response, which the page sees as a
 // failed load, as it does when an engine releases an unanswered request.
-// The driver is told what was answered, under the request's number. A
-// request whose reply is dropped unsent stays pending while the web view
-// lives: its connection is kept open, without a response.
+// The driver is told what was answered, under the request's number.
 class PendingReply {
  public:
-  PendingReply(int fd, std::uint64_t exchange, std::shared_ptr<DriverLink> link,
-               std::shared_ptr<std::vector<int>> unanswered)
-      : fd_(fd), exchange_(exchange), link_(std::move(link)), unanswered_(std::move(unanswered)) {}
+  PendingReply(int fd, std::uint64_t exchange, std::shared_ptr<DriverLink> link)
+      : fd_(fd), exchange_(exchange), link_(std::move(link)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() {
-    if (sent_) {
-      ::close(fd_);
-      return;
-    }
-    link_->send({{"event", "unanswered-request"}, {"exchange", exchange_}});
-    unanswered_->push_back(fd_);
+    if (!sent_) link_->send({{"event", "released"}, {"exchange", exchange_}});
+    ::close(fd_);
   }
 
   void send(const platform::SchemeResponse& response) {
@@ -88,7 +81,31 @@ class PendingReply {
   int fd_;
   std::uint64_t exchange_;
   std::shared_ptr<DriverLink> link_;
-  std::shared_ptr<std::vector<int>> unanswered_;
+  bool sent_ = false;
+};
+
+// The one answer to a posted message: the script that delivers it, run by
+// the driver in the posting frame. Dropped unsent, the driver is told that
+// no answer comes.
+class PendingAnswer {
+ public:
+  PendingAnswer(std::shared_ptr<DriverLink> link, nlohmann::json id)
+      : link_(std::move(link)), id_(std::move(id)) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() {
+    if (!sent_) link_->send({{"event", "unanswered"}, {"id", id_}});
+  }
+
+  void send(const platform::MessageAnswer& answer) {
+    if (sent_) return;
+    sent_ = true;
+    link_->send({{"event", "answer"}, {"id", id_}, {"script", bridge::answer_script(answer)}});
+  }
+
+ private:
+  std::shared_ptr<DriverLink> link_;
+  nlohmann::json id_;
   bool sent_ = false;
 };
 
@@ -173,7 +190,6 @@ LoopbackBackend::LoopbackBackend(std::uint16_t port, std::filesystem::path app_d
 LoopbackBackend::~LoopbackBackend() {
   // The window's handlers hold replies that close their connections.
   window_.reset();
-  for (const int fd : *unanswered_) ::close(fd);
   for (const auto& connection : connections_) ::close(connection->fd);
   if (listener_ >= 0) ::close(listener_);
 }
@@ -255,7 +271,7 @@ void LoopbackBackend::serve(int fd, HttpRequest request) {
                {"host", host},
                {"target", request.target},
                {"headers", headers_json(request.headers)}});
-  auto reply = std::make_shared<PendingReply>(fd, exchange, link_, unanswered_);
+  auto reply = std::make_shared<PendingReply>(fd, exchange, link_);
   const platform::CustomScheme* scheme = nullptr;
   if (window_ && host.ends_with(kLocalhostSuffix)) {
     const std::string_view name =
@@ -295,14 +311,21 @@ void LoopbackBackend::obey(const nlohmann::json& command) {
   if (!window_) return;
   LoopbackWebView& webview = window_->loopback_webview();
   if (op == "document") {
+    // A new top-level document replaced the one shown.
     webview.set_url(command.value("url", ""));
+    if (webview.attributes().on_document_change) webview.attributes().on_document_change();
     return;
   }
   if (op == "message") {
+    const bool top_level = command.value("frame", "") == "top";
+    auto answer = std::make_shared<PendingAnswer>(link_, command.value("id", nlohmann::json()));
     platform::PostedMessage message;
     message.text = command.value("text", "");
+    message.frame =
+        top_level ? platform::PostingFrame::kTopLevel : platform::PostingFrame::kSubframe;
     message.source_url = command.value("source", "");
-    if (webview.attributes().on_message) webview.attributes().on_message(message);
+    message.respond = [answer](platform::MessageAnswer given) { answer->send(given); };
+    if (webview.attributes().on_message) webview.attributes().on_message(std::move(message));
     return;
   }
   link_->send({{"event", "unknown-command"}, {"command", command}});

@@ -72,8 +72,6 @@ class LoopbackBackend final : public platform::Backend {
   std::vector<std::unique_ptr<Connection>> connections_;
   std::unique_ptr<LoopbackWindow> window_;
   std::uint64_t exchanges_ = 0;  // requests served so far
-  // Connections of requests the shell left unanswered, open until the end.
-  std::shared_ptr<std::vector<int>> unanswered_ = std::make_shared<std::vector<int>>();
   bool closing_ = false;
 };
 

@@ -39,13 +39,10 @@ describe('frames of another origin', () => {
     assert.deepEqual(posts.map((r) => r.headers.origin), [other()]);
   });
 
-  // The shell runs a channel reply in the top-level document, where the
-  // frame's callback is not registered, so the frame's call never settles.
-  test('get the refusal over the message channel, answered in the posting frame', {
-    todo: 'channel replies reach only the top-level document',
-  }, async () => {
-    const report = await session.waitForReport('frame-bridge', { page: 'frame-bridge-csp' },
-      session.reportsMark, 10000);
+  // WebView2 names the posting frame and its address, so the reply goes to
+  // that frame (WebKitGTK names neither, and refuses frames the channel).
+  test('get the refusal over the message channel, answered in the posting frame', async () => {
+    const report = await session.waitForReport('frame-bridge', { page: 'frame-bridge-csp' });
     assert.deepEqual(report.reply, { ok: false, value: REFUSAL });
     assert.equal(report.topLevel, false);
     assert.equal(report.schemeBlocked, 1);
