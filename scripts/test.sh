@@ -7,3 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root/build"
 ctest --output-on-failure -j "$(nproc)" -LE e2e
 ctest --output-on-failure -L e2e
+
+# --- Windows stage: velmora.exe cross-built, its resources, its tests under Wine
+"$root/scripts/test-windows.sh"
