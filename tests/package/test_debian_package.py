@@ -142,7 +142,11 @@ class RemovedPackage(ClientTestCase):
         super().setUpClass()
 
     def test_removal_leaves_only_the_profile_folder(self):
-        ours = [path for path in package_paths() if not os.path.lexists(path)]
+        # The package's own paths, and the places a package's scripts keep state.
+        package = package_field("Package")
+        state = [f"{folder}/{package}" for folder in
+                 ("/etc", "/var/lib", "/var/cache", "/var/log", "/usr/lib", "/usr/share", "/opt")]
+        ours = [path for path in package_paths() + state if not os.path.lexists(path)]
         install()
         home = self.session.new_home()
         client = self.launch(home=home)
