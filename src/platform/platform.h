@@ -130,6 +130,13 @@ struct EngineSettingValue {
   bool enabled;
 };
 
+// Whether media in pages may start playing without a user gesture.
+enum class AutoplayPolicy : std::uint8_t {
+  kEngineDefault,   // whatever the engine does by itself
+  kAllow,           // media may start, with sound, without a gesture
+  kRequireGesture,  // media starts only after a user gesture
+};
+
 // Everything the engine environment of one web view is created with.
 struct EngineOptions {
   std::optional<std::filesystem::path> profile_folder;  // none: engine default
@@ -138,10 +145,14 @@ struct EngineOptions {
   std::optional<std::string> user_agent;              // none: the engine's own
   std::optional<std::string> proxy_url;               // none: no proxy
   bool private_mode = false;
-  bool autoplay_without_gesture = true;
+  AutoplayPolicy autoplay = AutoplayPolicy::kEngineDefault;
   std::vector<EngineSettingValue> settings;
 };
 
+// One drag of files over a web view is reported as kEnter (with the paths),
+// any number of kOver, and then either kDrop (with the paths) or kLeave,
+// never both. Drags that carry anything but a list of files are refused and
+// not reported.
 enum class DragEventKind : std::uint8_t { kEnter, kOver, kDrop, kLeave };
 
 // A file drag over a web view, positions relative to the window.

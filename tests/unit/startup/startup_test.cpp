@@ -65,6 +65,8 @@ TEST(Startup, EngineEnvironmentFollowsTheConfiguration) {
   EXPECT_FALSE(engine.private_mode);
   EXPECT_EQ(engine.proxy_url, std::nullopt);
   EXPECT_EQ(engine.user_agent, std::nullopt);
+  // The argument text allows autoplay, so engines without one are told so.
+  EXPECT_EQ(engine.autoplay, platform::AutoplayPolicy::kAllow);
 }
 
 // What the backend is handed to map, each value as the engine environment
@@ -172,6 +174,12 @@ TEST(Startup, MissingRuntimeShowsTheDialogOnceAndOpensNoWindow) {
   ASSERT_NE(run_with(std::move(f.backend), good_context()), std::nullopt);
   ASSERT_EQ(f.dialogs.size(), 1u);
   EXPECT_EQ(f.dialogs[0].title, "Error");
+  // The dialog of the engine this program was built for.
+#ifdef _WIN32
+  EXPECT_NE(f.dialogs[0].text.find("WebView2 Runtime"), std::string::npos);
+#else
+  EXPECT_NE(f.dialogs[0].text.find("libwebkit2gtk-4.1-0"), std::string::npos);
+#endif
   // The backend logs each window it creates; none was, so none is left.
   EXPECT_EQ(std::ranges::count_if(
                 f.journal, [](const std::string& entry) { return entry.starts_with("window:"); }),

@@ -5,21 +5,31 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/webkit/file_drop_target.h"
 #include "platform/platform.h"
 
 namespace velmora::platform::gtk {
 
-class GtkWindowHost;
+// The site policies a web view is built with; WebKitGTK takes its autoplay
+// rule only there (defined with the settings mapping).
+GObjectPtr<WebKitWebsitePolicies> website_policies(const EngineOptions& options);
+
+class GtkWebViewHost;
+// The live web views of the engine, for routing custom-scheme requests.
+using WebViewRegistry = std::vector<GtkWebViewHost*>;
 
 class GtkWebViewHost final : public WebView {
  public:
-  GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* context, GtkWindowHost& host);
+  // Builds the view inside `parent`; `on_page_close` runs when the page asks
+  // to close its window and the policy drops the web view.
+  GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* context, GtkContainer* parent,
+                 std::function<void()> on_page_close, WebViewRegistry& registry);
   ~GtkWebViewHost() override;
 
   const std::string& label() const override { return attributes_.label; }
@@ -34,24 +44,20 @@ class GtkWebViewHost final : public WebView {
 
  private:
   void apply_settings();
+  void apply(WebKitSettings* settings, const EngineSettingValue& value);
+  void stop_pinch_zoom();
   void connect_events();
-  void take_over_file_drops();
-  void report(const DragEvent& event);
-  friend struct DropHandlers;
 
   WebViewAttributes attributes_;
-  GtkWindowHost& host_;
+  std::function<void()> on_page_close_;
+  WebViewRegistry& registry_;
   WebKitWebView* view_ = nullptr;  // owned by its container
   GObjectPtr<WebKitUserContentManager> content_;
   // Custom-scheme requests not answered yet. A handler's responder finds
   // its request here; one left unanswered on purpose lives as long as the
   // view.
   std::vector<std::shared_ptr<GObjectPtr<WebKitURISchemeRequest>>> pending_;
-  // State of the file drag over the view, reported as the shell's own events.
-  bool drag_active_ = false;
-  bool drag_pending_enter_ = false;
-  bool drag_dropping_ = false;
-  std::pair<double, double> drag_position_{0, 0};
+  std::unique_ptr<FileDropTarget> file_drops_;
 };
 
 }  // namespace velmora::platform::gtk

@@ -1,11 +1,9 @@
-#include "platform/gtk/gtk_webview.h"
+#include "platform/gtk/webkit/gtk_webview.h"
 
 #include <libsoup/soup.h>
 
 #include <algorithm>
 #include <memory>
-
-#include "platform/gtk/gtk_window.h"
 
 namespace velmora::platform::gtk {
 namespace {
@@ -86,13 +84,16 @@ void drop_web_view(WebKitWebView* /*view*/, gpointer self) {
 }  // namespace
 
 GtkWebViewHost::GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* context,
-                               GtkWindowHost& host)
-    : attributes_(std::move(attributes)), host_(host) {
+                               GtkContainer* parent, std::function<void()> on_page_close,
+                               WebViewRegistry& registry)
+    : attributes_(std::move(attributes)),
+      on_page_close_(std::move(on_page_close)),
+      registry_(registry) {
   content_ = adopt(webkit_user_content_manager_new());
   for (const auto& source : attributes_.document_start_scripts) {
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_.get(), script);
     webkit_user_script_unref(script);
   }
@@ -102,16 +103,23 @@ GtkWebViewHost::GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* c
     webkit_user_content_manager_register_script_message_handler(
         content_.get(), attributes_.message_handler.c_str());
   }
+  const auto policies = website_policies(attributes_.engine);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content_.get(), nullptr));
+                                       "user-content-manager", content_.get(), "website-policies",
+                                       policies.get(), nullptr));
+  registry_.push_back(this);
   apply_settings();
   connect_events();
-  if (attributes_.drag_drop_enabled) take_over_file_drops();
-  gtk_container_add(GTK_CONTAINER(host_.gtk_window()), GTK_WIDGET(view_));
+  if (attributes_.drag_drop_enabled) {
+    file_drops_ = std::make_unique<FileDropTarget>(GTK_WIDGET(view_), attributes_.on_drag);
+  }
+  gtk_container_add(parent, GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, attributes_.url.c_str());
 }
 
 GtkWebViewHost::~GtkWebViewHost() {
+  std::erase(registry_, this);
+  file_drops_.reset();
   if (view_ != nullptr) {
     g_signal_handlers_disconnect_by_data(view_, this);
     gtk_widget_destroy(GTK_WIDGET(view_));
@@ -135,7 +143,9 @@ void GtkWebViewHost::connect_events() {
   }
 }
 
-void GtkWebViewHost::close_by_page() { host_.drop_webview_soon(); }
+void GtkWebViewHost::close_by_page() {
+  if (on_page_close_) on_page_close_();
+}
 
 void GtkWebViewHost::deliver_message(const char* text) {
   attributes_.on_message(PostedMessage{text, url()});
@@ -155,8 +165,8 @@ void GtkWebViewHost::answer(const std::string& scheme, WebKitURISchemeRequest* r
   auto handler = std::find_if(attributes_.schemes.begin(), attributes_.schemes.end(),
                               [&](const CustomScheme& s) { return s.name == scheme; });
   if (handler == attributes_.schemes.end()) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for %s",
-                                scheme.c_str());
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for %s", scheme.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
