@@ -29,6 +29,7 @@ PRODUCT = "Velmora"
 DESCRIPTION = "Velmora · AI 时间胶囊"
 VERSION = "1.0.0"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
+ENGINE_MODULE = "/usr/lib/velmora/velmora-webkitgtk.so"
 # Libraries the client links or loads, which the computed dependencies must name.
 NEEDED_PACKAGES = ("libgtk-3-0", "libwebkit2gtk-4.1-0", "libicu72", "libpcre2-8-0", "libc6")
 
@@ -101,6 +102,7 @@ class InstalledPackage(ClientTestCase):
 
     def test_files_are_where_the_desktop_looks_for_them(self):
         self.assertTrue(os.access(PROGRAM, os.X_OK), PROGRAM)
+        self.assertTrue(os.path.isfile(ENGINE_MODULE), ENGINE_MODULE)
 
         entry = desktop_entry()
         self.assertEqual(entry["Type"], "Application")
