@@ -40,8 +40,9 @@ struct SchemeResponse {
 
 // Sends the one response to a custom-scheme request, on the main thread,
 // while the handler runs or later; calls after the first do nothing. A
-// request whose responder is never called stays pending for the life of its
-// web view.
+// request stays pending while its responder (any copy) lives; once the last
+// copy is destroyed without a call, the request is released and the page
+// sees it fail as a load, with no response.
 using SchemeResponder = std::function<void(SchemeResponse)>;
 
 // Handles a custom-scheme request on the main thread.
@@ -63,11 +64,37 @@ struct CustomScheme {
   SchemeSecurity security;
 };
 
-// A text posted by a page through the message channel, with the address of
-// the document that the engine names as its source.
+// Which document of a web view posted a message, as far as the engine
+// can tell.
+enum class PostingFrame : std::uint8_t {
+  kTopLevel,  // the top-level document
+  kSubframe,  // a document in a frame
+  kUnknown,   // the engine does not say
+};
+
+// The one answer to a posted message, given back to the document that
+// posted it: a text its web-view layer hands to the bridge, or an error
+// message its web-view layer writes to that document's console.
+struct MessageAnswer {
+  enum class Kind : std::uint8_t { kText, kConsoleError };
+  Kind kind = Kind::kText;
+  std::string text;
+};
+
+// Sends the one answer to a posted message, on the main thread, while the
+// handler runs or later; calls after the first do nothing. A message whose
+// responder is destroyed uncalled gets no answer.
+using MessageResponder = std::function<void(MessageAnswer)>;
+
+// A text posted by a page through the message channel.
 struct PostedMessage {
   std::string text;
+  PostingFrame frame = PostingFrame::kUnknown;
+  // The posting document's address as the engine reports it; for a
+  // top-level document, at least the address of the document the web view
+  // last committed.
   std::string source_url;
+  MessageResponder respond;
 };
 
 // Constant RGBA pixels (straight alpha, rows top to bottom), not owned.
@@ -185,7 +212,10 @@ struct WebViewAttributes {
   // The name pages post texts to, where the engine names its message
   // handlers (WebKit: window.webkit.messageHandlers.<name>).
   std::string message_handler;
-  std::function<void(const PostedMessage&)> on_message;
+  std::function<void(PostedMessage)> on_message;
+  // Called when a new top-level document replaces the one shown; the old
+  // document and its frames are gone.
+  std::function<void()> on_document_change;
   NewWindowPolicy new_window = NewWindowPolicy::kEngineDefault;
   PageClosePolicy page_close = PageClosePolicy::kEngineDefault;
   EngineOptions engine;

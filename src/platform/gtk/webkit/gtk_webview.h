@@ -39,7 +39,9 @@ class GtkWebViewHost final : public WebView {
   WebKitWebView* web_view() const { return view_; }
   // Answers one request to a custom scheme from this web view's handlers.
   void answer(const std::string& scheme, WebKitURISchemeRequest* request);
-  void deliver_message(const char* text);
+  void deliver_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  // A new top-level document was committed.
+  void document_committed();
   void close_by_page();
 
  private:
@@ -53,9 +55,10 @@ class GtkWebViewHost final : public WebView {
   WebViewRegistry& registry_;
   WebKitWebView* view_ = nullptr;  // owned by its container
   GObjectPtr<WebKitUserContentManager> content_;
+  // The address of the top-level document last committed.
+  std::string committed_url_;
   // Custom-scheme requests not answered yet. A handler's responder finds
-  // its request here; one left unanswered on purpose lives as long as the
-  // view.
+  // its request here; an unanswered one stays while the responder lives.
   std::vector<std::shared_ptr<GObjectPtr<WebKitURISchemeRequest>>> pending_;
   std::unique_ptr<FileDropTarget> file_drops_;
 };
