@@ -10,3 +10,8 @@ ctest --output-on-failure -L e2e
 
 # --- Windows stage: velmora.exe cross-built, its resources, its tests under Wine
 "$root/scripts/test-windows.sh"
+
+# --- Packages: the Debian package and the Windows installer, made and checked
+# --- (scripts/test-packages.sh); installs and removes the Debian package here.
+"$root/scripts/test-packages.sh" "$root/build" "$root/build-win"
+# --- End of packages.
