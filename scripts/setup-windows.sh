@@ -3,10 +3,12 @@
 # cross-builds the third-party libraries into <build-dir>/third-party, then
 # configures and builds velmora.exe and its tests. Idempotent: a second run
 # installs and cross-builds nothing and rebuilds only what changed.
-#   scripts/setup-windows.sh [build-dir]   (default: build-win)
+#   scripts/setup-windows.sh [build-dir [target...]]   (default: build-win,
+#                                                     every target)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-win}
+targets=("${@:2}")
 app_url=${VELMORA_APP_URL:-https://localhost:47443/}
 
 # The build machine's copies of the build-time tools need the native list too.
@@ -15,4 +17,4 @@ app_url=${VELMORA_APP_URL:-https://localhost:47443/}
 
 cmake -S "$root" -B "$build" -G Ninja --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
   -DVELMORA_APP_URL="$app_url" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

@@ -7,3 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root/build"
 ctest --output-on-failure -j "$(nproc)" -LE e2e
 ctest --output-on-failure -L e2e
+
+# --- Windows stage: velmora.exe cross-built, its resources, its tests under Wine
+"$root/scripts/test-windows.sh"
+
+# --- Packages: the Debian package and the Windows installer, made and checked
+# --- (scripts/test-packages.sh); installs and removes the Debian package here.
+"$root/scripts/test-packages.sh" "$root/build" "$root/build-win"
+# --- End of packages.
