@@ -10,5 +10,13 @@ app_url=${VELMORA_APP_URL:-https://localhost:47443/}
 
 "$root/scripts/install-packages.sh" "$root/scripts/packages.txt"
 
+# The Chromium suite's driver from npm, exactly as its lockfile pins it;
+# again only when the lockfile changed since the last install.
+suite="$root/tests/chromium"
+if ! cmp -s "$suite/package-lock.json" "$suite/node_modules/.installed-lock.json"; then
+  (cd "$suite" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$suite/package-lock.json" "$suite/node_modules/.installed-lock.json"
+fi
+
 cmake -S "$root" -B "$build" -G Ninja -DVELMORA_APP_URL="$app_url" >/dev/null
 cmake --build "$build" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}
