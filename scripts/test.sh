@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the project, builds it and runs every test: unit, conformance and
-# end-to-end (the real client under Xvfb). Exits non-zero on any failure.
+# Sets up the project, builds it and runs every test: unit, conformance,
+# end-to-end (the real client under Xvfb, and the page contract in Chromium),
+# the Windows program under Wine, and both packages. Exits non-zero on any
+# failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" "$root/build"
