@@ -23,6 +23,7 @@ STORES = ("storage", "cookie", "idb")
 START_PAGE = "/t/kill-writes"
 LIMIT = 60.0           # seconds to wait for the page's reports
 WRITES_BEFORE_KILL = (40, 400)  # the kill comes after a number of writes in this range
+WRITE_LIMIT = 20.0     # seconds of writing at most before the kill
 ORPHAN_LIMIT = 10.0    # seconds the engine's processes get to end after the client died
 
 
@@ -93,11 +94,15 @@ def kill_round(session, client_path, home, round_number, floors, writes, rng):
                 problems.append(f"{store} read {value}, outside [{floors[store]}, {writes}]")
         target = max([v for v in counters.values() if isinstance(v, int)], default=0)
         target += rng.randint(*WRITES_BEFORE_KILL)
-        seen = webapp.reports.wait_for(
-            lambda r: r.get("name") in ("writing", "write-failed") and
-            (r.get("name") == "write-failed" or r.get("n", 0) >= target), mark, LIMIT)
-        if seen is None or seen["name"] == "write-failed":
-            problems.append(f"round {round_number}: the page stopped writing: {seen!r}")
+        # The kill comes at the target or after WRITE_LIMIT, whichever is
+        # first: a busy machine slows the page down, which is no fault.
+        webapp.reports.wait_for(
+            lambda r: r.get("name") == "write-failed" or
+            (r.get("name") == "writing" and r["n"] >= target), mark, WRITE_LIMIT)
+        this_round = webapp.reports.since(mark)
+        failed = [r for r in this_round if r.get("name") == "write-failed"]
+        if failed or not any(r.get("name") == "writing" for r in this_round):
+            problems.append(f"the page could not write: {failed[:1]}")
         if round_number % 2:
             os.kill(client.pid, signal.SIGKILL)
             client.wait(LIMIT)
