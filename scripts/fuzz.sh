@@ -19,11 +19,15 @@ if ! [[ $seconds =~ ^[0-9]+$ ]]; then
   exit 2
 fi
 
+# The fuzz build instruments the project libraries, and build-time tools
+# (the start page, the asset table) link some of them too, so every program
+# of this build links the sanitizer and coverage runtimes.
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELMORA_APP_URL="$app_url" \
   -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_GTK=OFF \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=fuzzer-no-link,address,undefined \
   -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
 
 # Every fuzz_* target the build knows, or the ones named on the command line.
