@@ -31,7 +31,7 @@ def sample(pid):
     threads = procs.status_kib(pid, "Threads")  # a plain count, read the same way
     fds = len(os.listdir(f"/proc/{pid}/fd"))
     engine = [procs.command_name(p) for p in procs.descendants(pid)]
-    web = sum(1 for name in engine if name and "WebProcess" in name)
+    web = sum(1 for name in engine if name and name.startswith("WebKitWebProc"))
     return {"rss": rss / 1024, "fds": fds, "threads": threads, "web": web,
             "engine": len(engine)}
 
