@@ -38,7 +38,8 @@ std::optional<std::string> Win32LoaderSystem::registry_value(RegistryRoot root,
     return std::to_string(number);
   }
   size = 0;
-  constexpr DWORD kText = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+  // Expandable texts come back expanded under this type too.
+  constexpr DWORD kText = RRF_RT_REG_SZ;
   if (RegGetValueW(opened, nullptr, name.c_str(), kText, nullptr, nullptr, &size) !=
       ERROR_SUCCESS) {
     return std::nullopt;
@@ -60,8 +61,7 @@ bool Win32LoaderSystem::file_exists(std::string_view path) const {
 std::string Win32LoaderSystem::executable_path() const {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);

@@ -64,7 +64,11 @@ struct ICoreWebView2ZoomFactorChangedEventHandler;
 #undef VELMORA_WV2_METHOD
 #undef VELMORA_WV2_END
 
-// Each interface: its base, its IID as kIid, its own methods in order.
+// Each interface: its base, its IID as kIid, its own methods in order. COM
+// objects end through Release, never through delete on an interface, so
+// the interfaces have no destructor, as their ABI has none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 #define VELMORA_WV2_INTERFACE(name, base, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
   struct name : base {                                                                \
     static constexpr IID kIid{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}};
@@ -76,6 +80,7 @@ struct ICoreWebView2ZoomFactorChangedEventHandler;
 #undef VELMORA_WV2_INTERFACE
 #undef VELMORA_WV2_METHOD
 #undef VELMORA_WV2_END
+#pragma GCC diagnostic pop
 
 // The engine library's entry point, looked up by this name in the runtime's
 // engine DLL. runtime_type: 0 an installed runtime, 1 a fixed-version

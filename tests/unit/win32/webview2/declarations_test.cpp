@@ -1,6 +1,6 @@
 // The client's own declarations of the engine's COM interfaces against the
 // engine's published ABI (engine-abi.json, read at test time): every
-// declared interface has the IID and base given there, and every declared
+// declared entry has the IID and base given there, and every declared
 // method sits in the slot given there, with the same parameters. In the
 // Windows build the compiled declarations are checked too: each method's
 // slot in the real vtable is the one the table puts it in.
@@ -135,33 +135,33 @@ const nlohmann::json& abi() {
 }
 
 TEST(EngineDeclarations, MatchThePublishedAbi) {
-  // Vtable length of every interface met so far; IUnknown's three first.
+  // Vtable length of every entry met so far; IUnknown's three first.
   std::map<std::string_view, std::size_t> length{{"IUnknown", 3}};
-  for (const DeclaredInterface& interface : declared()) {
-    SCOPED_TRACE(std::string(interface.name));
-    ASSERT_TRUE(abi().contains(interface.name)) << "not in the ABI table";
-    const nlohmann::json& published = abi().at(std::string(interface.name));
-    EXPECT_EQ(iid_text(interface.iid), published.at("iid").get<std::string>());
-    EXPECT_EQ(interface.base, published.at("base").get<std::string>());
-    ASSERT_TRUE(length.contains(interface.base)) << "base declared after it";
+  for (const DeclaredInterface& entry : declared()) {
+    SCOPED_TRACE(std::string(entry.name));
+    ASSERT_TRUE(abi().contains(entry.name)) << "not in the ABI table";
+    const nlohmann::json& published = abi().at(std::string(entry.name));
+    EXPECT_EQ(iid_text(entry.iid), published.at("iid").get<std::string>());
+    EXPECT_EQ(entry.base, published.at("base").get<std::string>());
+    ASSERT_TRUE(length.contains(entry.base)) << "base declared after it";
 
-    const std::size_t first = length.at(interface.base);
+    const std::size_t first = length.at(entry.base);
     const auto& slots = published.at("methods");
-    for (std::size_t index = 0; index < interface.methods.size(); ++index) {
-      const DeclaredMethod& method = interface.methods[index];
+    for (std::size_t index = 0; index < entry.methods.size(); ++index) {
+      const DeclaredMethod& method = entry.methods[index];
       const std::size_t slot = first + index;
       SCOPED_TRACE(std::string(method.name) + " in slot " + std::to_string(slot));
-      ASSERT_LT(slot, slots.size()) << "more methods than the interface has";
+      ASSERT_LT(slot, slots.size()) << "more methods than the entry has";
       EXPECT_EQ(method.name, slots[slot].at("name").get<std::string>());
-      EXPECT_EQ(interface.name, slots[slot].at("declared_in").get<std::string>());
+      EXPECT_EQ(entry.name, slots[slot].at("declared_in").get<std::string>());
       EXPECT_EQ(slots[slot].at("ret"), "HRESULT");
       EXPECT_EQ(parameter_list(method.parameters), abi_parameters(slots[slot]));
       if (method.compiled_slot >= 0) {
         EXPECT_EQ(method.compiled_slot, static_cast<std::ptrdiff_t>(slot));
       }
     }
-    length[interface.name] = first + interface.methods.size();
-    EXPECT_EQ(length[interface.name], slots.size()) << "methods missing at the end";
+    length[entry.name] = first + entry.methods.size();
+    EXPECT_EQ(length[entry.name], slots.size()) << "methods missing at the end";
   }
 }
 
