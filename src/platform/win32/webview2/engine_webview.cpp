@@ -275,19 +275,23 @@ Status EngineWebView::apply_settings() {
 Status EngineWebView::add_scripts() {
   // One at a time, in order, each confirmed before the next.
   for (const std::string& script : attributes_.document_start_scripts) {
-    bool done = false;
-    HRESULT outcome = S_OK;
+    // Shared with the handler, which may outlive a wait that ended early.
+    struct Outcome {
+      bool done = false;
+      HRESULT result = S_OK;
+    };
+    auto outcome = std::make_shared<Outcome>();
     auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-                                HRESULT, LPCWSTR>([&](HRESULT result, LPCWSTR /*id*/) {
-      done = true;
-      outcome = result;
+                                HRESULT, LPCWSTR>([outcome](HRESULT result, LPCWSTR /*id*/) {
+      outcome->done = true;
+      outcome->result = result;
       return S_OK;
     });
     const std::wstring source = to_wide(script);
     HRESULT added = webview_->AddScriptToExecuteOnDocumentCreated(source.c_str(), handler.get());
     if (SUCCEEDED(added)) {
-      if (auto waited = wait_for(done, "add a page script"); !waited) return waited;
-      added = outcome;
+      if (auto waited = wait_for(outcome->done, "add a page script"); !waited) return waited;
+      added = outcome->result;
     }
     if (FAILED(added)) return Unexpected(step_failed("add a page script", added));
   }
