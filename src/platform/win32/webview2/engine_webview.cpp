@@ -1,8 +1,7 @@
 #include "platform/win32/webview2/engine_webview.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
+#include <cstring>
 
 #include "platform/win32/text.h"
 #include "platform/win32/webview2/environment_options.h"
@@ -112,8 +111,21 @@ SchemeRequest read_request(ICoreWebView2WebResourceRequest* request) {
 void give_response(ICoreWebView2Environment* environment,
                    ICoreWebView2WebResourceRequestedEventArgs* args,
                    const SchemeResponse& response) {
+  // A stream over a copy of the body, which frees the copy with itself.
   ComPtr<IStream> body;
-  *body.put() = SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size()));
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, response.body.size() + 1)) {
+    if (void* bytes = GlobalLock(memory)) {
+      std::memcpy(bytes, response.body.data(), response.body.size());
+      GlobalUnlock(memory);
+    }
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, body.put()))) {
+      GlobalFree(memory);
+      return;
+    }
+    ULARGE_INTEGER size{};
+    size.QuadPart = response.body.size();
+    body->SetSize(size);
+  }
   ComPtr<ICoreWebView2WebResourceResponse> answer;
   const std::wstring reason = to_wide(reason_phrase(response.status));
   const std::wstring headers = to_wide(header_block(response.headers));
