@@ -1,12 +1,21 @@
 # Compiler settings for the project's own code. Third-party headers come in
 # as SYSTEM includes through their imported targets, so -Werror stays ours.
 option(VELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# Warnings are errors for developers and CI (scripts/setup.sh turns this on).
+# Off by default: a packager's build with another compiler or other flags
+# must not stop on a warning that compiler adds or gets wrong.
+option(VELMORA_WARNINGS_AS_ERRORS "Treat compiler warnings in project code as errors" OFF)
+if(VELMORA_WARNINGS_AS_ERRORS)
+  set(VELMORA_WERROR -Werror)
+else()
+  set(VELMORA_WERROR "")
+endif()
 
 function(velmora_project_options target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
     -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough
-    -Werror)
+    ${VELMORA_WERROR})
   if(VELMORA_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)
