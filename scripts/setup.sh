@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the missing Debian packages, configures and builds the project.
 # Idempotent: a second run installs nothing and rebuilds only what changed.
-#   scripts/setup.sh [build-dir]   (default: build)
+#   scripts/setup.sh [build-dir [cmake-option...]]   (default: build)
+# Warnings are errors. The client shows VELMORA_APP_URL when it is set, else
+# the local test web application on a port of this build folder's own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-app_url=${VELMORA_APP_URL:-https://localhost:47443/}
+shift || true
 
 mapfile -t wanted < <(grep -v '^\s*#' "$root/scripts/packages.txt" | sed '/^\s*$/d')
 missing=()
@@ -21,5 +23,6 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DVELMORA_APP_URL="$app_url" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DVELMORA_WARNINGS_AS_ERRORS=ON \
+  -DVELMORA_TEST_WEBAPP=ON -DVELMORA_APP_URL="${VELMORA_APP_URL:-}" "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
