@@ -10,12 +10,22 @@ if(VELMORA_WARNINGS_AS_ERRORS)
 else()
   set(VELMORA_WERROR "")
 endif()
+# GCC 12 at -O3 reports an overlapping copy (-Wrestrict) inside libstdc++'s
+# string insert wherever "text" + std::string is inlined, in several of our
+# files; the copy cannot overlap. Real overlapping copies are caught at run
+# time by the sanitizer build (ASan's memcpy-param-overlap).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(VELMORA_SILENCED_WARNINGS -Wno-restrict)
+else()
+  set(VELMORA_SILENCED_WARNINGS "")
+endif()
 
 function(velmora_project_options target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
     -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough
-    ${VELMORA_WERROR})
+    ${VELMORA_SILENCED_WARNINGS} ${VELMORA_WERROR})
   if(VELMORA_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)

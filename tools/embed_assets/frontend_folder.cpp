@@ -21,11 +21,8 @@ Expected<std::vector<FolderFile>> read_frontend_folder(const fs::path& folder) {
     if (!it->is_regular_file(error)) continue;
     auto bytes = tools::read_file(it->path());
     if (!bytes) return Unexpected(bytes.error());
-    // Appended rather than written "/" + path: at -O3, GCC 12 wrongly warns that
-    // the string insert behind that form copies overlapping memory (-Wrestrict).
-    std::string key = "/";
-    key += it->path().lexically_relative(folder).generic_string();
-    files.push_back({std::move(key), *std::move(bytes)});
+    files.push_back(
+        {"/" + it->path().lexically_relative(folder).generic_string(), *std::move(bytes)});
   }
   if (error) return make_error("cannot list " + folder.string() + ": " + error.message());
   std::sort(files.begin(), files.end(),
