@@ -1,9 +1,43 @@
 #!/usr/bin/env bash
-# Sets up the project, builds it and runs every test: unit, conformance and
-# end-to-end (the real client under Xvfb). Exits non-zero on any failure.
+# Sets up the project, builds it and runs every check: unit, conformance and
+# end-to-end tests (the real client under Xvfb), formatting, clang-tidy, a
+# Release build, and the unit and conformance tests under ASan + UBSan.
+# Each stage's time is printed; a failed stage fails the run, after the
+# stages that do not depend on it have run too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" "$root/build"
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" -LE e2e
-ctest --output-on-failure -L e2e
+
+failed=()
+# stage NAME COMMAND...: runs one stage, prints its duration, notes a failure.
+stage() {
+  local name=$1 started=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  echo "== $name: $((SECONDS - started)) s$( ((status)) && echo ", FAILED")"
+  ((status == 0)) || failed+=("$name")
+  return 0
+}
+tests_in() { (cd "$1" && shift && ctest --output-on-failure "$@"); }
+
+stage "set-up and build" "$root/scripts/setup.sh" "$root/build"
+if ((${#failed[@]})); then
+  echo "== the build failed; no further stage can run" >&2
+  exit 1
+fi
+stage "unit and conformance tests" tests_in "$root/build" -j "$(nproc)" -LE e2e
+stage "end-to-end tests" tests_in "$root/build" -L e2e
+stage "format" "$root/scripts/check-format.sh"
+stage "clang-tidy" "$root/scripts/lint.sh" "$root/build"
+# The client, tools and benchmarks as a packager builds them (the tests ran above).
+stage "Release build" "$root/scripts/setup.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
+  -DVELMORA_BUILD_TESTS=OFF
+stage "sanitized unit and conformance tests" "$root/scripts/test-sanitized.sh" "$root/build-sanitize"
+# Further stages (another platform's build and tests) go here, one line each.
+
+if ((${#failed[@]})); then
+  printf '== FAILED: %s\n' "${failed[@]}" >&2
+  echo "== ${#failed[@]} stage(s) failed after $SECONDS s" >&2
+  exit 1
+fi
+echo "== all stages passed in $SECONDS s"
