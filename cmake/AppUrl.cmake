@@ -43,5 +43,5 @@ if(NOT authority MATCHES "]$")  # an IPv6 address without a port ends in "]"
     endif()
   endif()
 endif()
-# Scheme and host (with port), no trailing slash: the start page's target.
-string(REGEX REPLACE "/$" "" VELMORA_APP_ORIGIN "${VELMORA_APP_URL}")
+# The start page forwards to the address's origin, which the build takes
+# from the parsed address (tools/start_page), not from this text.

@@ -52,7 +52,11 @@ function(velmora_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING)
+    velmora_wine_test(${name} LABELS ${ARG_LABELS})  # cmake/WineTests.cmake
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # Page scripts are kept as real .js files and rendered into a header of
@@ -92,4 +96,13 @@ function(velmora_add_subfolders)
       add_subdirectory(${entry})
     endif()
   endforeach()
+endfunction()
+
+# A C++ string literal of `value`: backslashes, quotes and line ends escaped.
+function(velmora_cpp_string_literal out value)
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
+  string(REPLACE "\r" "\\r" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()

@@ -30,13 +30,13 @@ acl::Request make_request(std::string_view page) {
           nlohmann::json::object(), {}};
 }
 
+// The gate takes its request by value: each round pays for the copy of the
+// request, as a transport hands over a fresh one.
 void refuse(benchmark::State& state, std::string_view page) {
   Fixture fixture;
-  acl::Request request = make_request(page);
+  const acl::Request request = make_request(page);
   for (auto _ : state) {
-    // A refusal leaves the request untouched, so one serves every round.
-    acl::GateOutcome outcome = fixture.gate.judge(std::move(request), [](acl::Reply) {});
-    benchmark::DoNotOptimize(outcome);
+    fixture.gate.judge(request, [](acl::Reply reply) { benchmark::DoNotOptimize(reply); });
   }
 }
 
@@ -49,18 +49,5 @@ void BM_RefuseLocalPage(benchmark::State& state) {
   refuse(state, "http://velmora.localhost/index.html");
 }
 BENCHMARK(BM_RefuseLocalPage);
-
-// The same with a fresh copy of the request each round, as a transport
-// that keeps its own would pay.
-void BM_RefuseRemotePageWithRequestCopy(benchmark::State& state) {
-  Fixture fixture;
-  const acl::Request prototype = make_request("https://localhost:47443/capsules/today");
-  for (auto _ : state) {
-    acl::Request request = prototype;
-    acl::GateOutcome outcome = fixture.gate.judge(std::move(request), [](acl::Reply) {});
-    benchmark::DoNotOptimize(outcome);
-  }
-}
-BENCHMARK(BM_RefuseRemotePageWithRequestCopy);
 
 }  // namespace

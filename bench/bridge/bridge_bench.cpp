@@ -8,8 +8,7 @@
 
 #include "permissions/catalogue.h"
 #include "platform/fake/fake_backend.h"
-#include "shell/bridge/ipc_scheme.h"
-#include "shell/bridge/message_channel.h"
+#include "shell/bridge/page_bridge.h"
 #include "shell/scheme_names.h"
 
 namespace {
@@ -18,32 +17,32 @@ using namespace velmora;
 
 constexpr std::string_view kKey = "0123456789abcdefghij";
 
+// The run's page bridge with an empty grant set, and the handlers it equips
+// one web view with, called as the backend calls them.
 struct Host {
-  Host()
-      : authority(acl::AccessAuthority(permissions::build_catalogue(), {})),
-        gate(authority, modules, app_commands,
-             acl::OriginRules{
-                 platform::CustomSchemeForm::kSchemeLocalhost,
-                 std::string(shell::kAppLocalScheme),
-                 {std::string(shell::kAppLocalScheme), std::string(shell::kIpcScheme)}}) {
-    platform::WebViewAttributes attributes;
-    attributes.label = "main";
-    attributes.url = "https://localhost:47443/";
-    webview = std::make_unique<platform::fake::FakeWebView>(std::move(attributes));
-    bridge.invoke_key = std::string(kKey);
-    bridge.window_label = "main";
-    bridge.webview_label = "main";
-    bridge.gate = &gate;
-    bridge.find_webview = [this]() -> platform::WebView* { return webview.get(); };
-    bridge.diagnostic = [](std::string_view) {};
+  Host() {
+    bridge::RunSettings settings;
+    settings.invoke_key = std::string(kKey);
+    settings.scheme_form = platform::CustomSchemeForm::kSchemeLocalhost;
+    settings.diagnostic = [](std::string_view) {};
+    page_bridge = bridge::PageBridge::create(
+                      std::move(settings), acl::AccessAuthority(permissions::build_catalogue(), {}))
+                      .value();
+    platform::WebViewAttributes document;
+    document.label = "main";
+    document.url = "https://localhost:47443/";
+    webview = std::make_unique<platform::fake::FakeWebView>(std::move(document));
+    (void)page_bridge->equip(
+        handlers, {"main", "main", [this]() -> platform::WebView* { return webview.get(); }}, {});
+    for (const auto& scheme : handlers.schemes) {
+      if (scheme.name == shell::kIpcScheme) ipc = scheme.handler;
+    }
   }
 
-  acl::SharedAuthority authority;
-  acl::ModuleRegistry modules;
-  acl::NoAppCommands app_commands;
-  acl::RequestGate gate;
+  std::unique_ptr<bridge::PageBridge> page_bridge;
   std::unique_ptr<platform::fake::FakeWebView> webview;
-  bridge::BridgeHost bridge;
+  platform::WebViewAttributes handlers;
+  platform::SchemeHandler ipc;
 };
 
 platform::SchemeRequest click_request(std::string key = std::string(kKey)) {
@@ -67,8 +66,8 @@ void BM_IpcSchemeRefusal(benchmark::State& state) {
   Host host;
   const platform::SchemeRequest request = click_request();
   for (auto _ : state) {
-    auto response = bridge::handle_ipc_scheme(host.bridge, request);
-    benchmark::DoNotOptimize(response);
+    host.ipc(request,
+             [](platform::SchemeResponse response) { benchmark::DoNotOptimize(response); });
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -79,8 +78,8 @@ void BM_IpcSchemeWrongKey(benchmark::State& state) {
   Host host;
   const platform::SchemeRequest request = click_request("0123456789abcdefghiX");
   for (auto _ : state) {
-    auto response = bridge::handle_ipc_scheme(host.bridge, request);
-    benchmark::DoNotOptimize(response);
+    host.ipc(request,
+             [](platform::SchemeResponse response) { benchmark::DoNotOptimize(response); });
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -95,7 +94,7 @@ void BM_MessageChannelRefusal(benchmark::State& state) {
       R"("__VELMORA_INVOKE_KEY__":"0123456789abcdefghij"})",
       "https://localhost:47443/"};
   for (auto _ : state) {
-    bridge::handle_channel_message(host.bridge, message);
+    host.handlers.on_message(message);
     host.webview->evaluated.clear();
   }
   state.SetItemsProcessed(state.iterations());

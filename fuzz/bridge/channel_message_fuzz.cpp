@@ -1,6 +1,6 @@
 // The message-channel parser on arbitrary texts. A message that parses is
-// written out again and must parse to the same fields; the reply script for
-// its payload must not fail.
+// written out again and must parse to the same request and envelope; the
+// reply script for its payload must not fail.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,9 @@
 
 namespace {
 
+// The source the engine names; the fuzzed part is the posted text.
+const std::string kSource = "https://localhost:47443/";
+
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
@@ -21,36 +24,38 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  auto parsed = velmora::bridge::parse_channel_message(text);
+  auto parsed = velmora::bridge::parse_channel_message({text, kSource});
   if (!parsed) {
     (void)velmora::bridge::console_error_script(parsed.error().message);
     return 0;
   }
+  const velmora::bridge::Envelope& envelope = parsed->envelope;
+  const velmora::acl::Request& request = parsed->request;
+  const nlohmann::json& payload = std::get<nlohmann::json>(request.body);
 
   nlohmann::json headers = nlohmann::json::object();
-  for (const auto& [name, value] : parsed->headers) headers[name] = value;
+  for (const auto& [name, value] : request.headers) headers[name] = value;
   nlohmann::json message = {
-      {"cmd", parsed->command},
-      {"callback", parsed->callback},
-      {"error", parsed->error},
-      {"payload", parsed->payload},
-      {"options",
-       {{"headers", headers}, {"customProtocolIpcBlocked", parsed->custom_protocol_ipc_blocked}}},
-      {std::string(velmora::bridge::names::kInvokeKeyField), parsed->invoke_key}};
-  auto again = velmora::bridge::parse_channel_message(message.dump());
+      {"cmd", request.command_key},
+      {"callback", envelope.callback},
+      {"error", envelope.error},
+      {"payload", payload},
+      {"options", {{"headers", headers}}},
+      {std::string(velmora::bridge::names::kInvokeKeyField), envelope.invoke_key}};
+  auto again = velmora::bridge::parse_channel_message({message.dump(), kSource});
   if (!again) fail("a written-out message does not parse");
-  if (again->command != parsed->command || again->invoke_key != parsed->invoke_key) {
+  if (again->request.command_key != request.command_key ||
+      again->envelope.invoke_key != envelope.invoke_key) {
     fail("a text field changed");
   }
-  if (again->callback != parsed->callback || again->error != parsed->error) {
+  if (again->envelope.callback != envelope.callback || again->envelope.error != envelope.error) {
     fail("a callback id changed");
   }
-  if (again->payload != parsed->payload) fail("the payload changed");
-  if (again->custom_protocol_ipc_blocked != parsed->custom_protocol_ipc_blocked) {
-    fail("customProtocolIpcBlocked changed");
-  }
+  if (again->request.body != request.body) fail("the payload changed");
+  if (again->request.headers != request.headers) fail("the headers changed");
+  if (!(again->request.page_url == request.page_url)) fail("the source changed");
 
-  (void)velmora::bridge::callback_script(velmora::acl::Reply::ok(parsed->payload), parsed->callback,
-                                         parsed->error);
+  (void)velmora::bridge::callback_script(velmora::acl::Reply::ok(payload), envelope.callback,
+                                         envelope.error);
   return 0;
 }

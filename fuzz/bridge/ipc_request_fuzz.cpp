@@ -58,39 +58,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Rebuilt from the parsed fields, with the body in its canonical form.
   SchemeRequest again;
   again.method = "POST";
+  const velmora::bridge::Envelope& envelope = parsed->envelope;
+  const velmora::acl::Request& gated = parsed->request;
   std::string path;
-  for (char c : parsed->command) {
+  for (char c : gated.command_key) {
     char escaped[4];
     std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
     path += escaped;
   }
   again.uri = "ipc://localhost/" + path;
-  const auto* json = std::get_if<nlohmann::json>(&parsed->body);
+  const auto* json = std::get_if<nlohmann::json>(&gated.body);
   again.headers = {{"Content-Type", json ? "application/json" : "application/octet-stream"},
-                   {"x-velmora-invoke-key", parsed->invoke_key},
-                   {"Origin", parsed->url.href()},
-                   {"x-velmora-callback", std::to_string(parsed->callback)},
-                   {"x-velmora-error", std::to_string(parsed->error)}};
+                   {"x-velmora-invoke-key", envelope.invoke_key},
+                   {"Origin", gated.page_url.href()},
+                   {"x-velmora-callback", std::to_string(envelope.callback)},
+                   {"x-velmora-error", std::to_string(envelope.error)}};
   if (json) {
     const std::string text = json->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     again.body.assign(text.begin(), text.end());
   } else {
-    again.body = std::get<std::vector<std::uint8_t>>(parsed->body);
+    again.body = std::get<std::vector<std::uint8_t>>(gated.body);
   }
-  auto reparsed = velmora::bridge::parse_ipc_request(again);
+  auto reparsed = velmora::bridge::parse_ipc_request(std::move(again));
   if (!reparsed) fail("a rebuilt request does not parse");
-  if (reparsed->command != parsed->command) fail("the command changed");
-  if (reparsed->invoke_key != parsed->invoke_key) fail("the invoke key changed");
-  if (!(reparsed->url == parsed->url)) fail("the page address changed");
-  if (reparsed->callback != parsed->callback || reparsed->error != parsed->error) {
+  if (reparsed->request.command_key != gated.command_key) fail("the command changed");
+  if (reparsed->envelope.invoke_key != envelope.invoke_key) fail("the invoke key changed");
+  if (!(reparsed->request.page_url == gated.page_url)) fail("the page address changed");
+  if (reparsed->envelope.callback != envelope.callback ||
+      reparsed->envelope.error != envelope.error) {
     fail("a callback id changed");
   }
-  if (reparsed->body != parsed->body) fail("the body changed");
+  if (reparsed->request.body != gated.body) fail("the body changed");
 
   const velmora::acl::Reply reply =
       json ? velmora::acl::Reply::ok(*json)
-           : velmora::acl::Reply::ok_bytes(std::get<std::vector<std::uint8_t>>(parsed->body));
+           : velmora::acl::Reply::ok_bytes(std::get<std::vector<std::uint8_t>>(gated.body));
   (void)velmora::bridge::scheme_reply(reply);
-  (void)velmora::bridge::callback_script(reply, parsed->callback, parsed->error);
+  (void)velmora::bridge::callback_script(reply, envelope.callback, envelope.error);
   return 0;
 }

@@ -5,13 +5,17 @@
 
 #include "context/context_builder.h"
 #include "opener/opener_module.h"
-#include "platform/thread.h"
+#include "platform/os/thread.h"
 #include "shell/runtime/shell_builder.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::string_view kContextThreadName = "creates the generated application context";
+// Says that the thread generates the application context, in the 15
+// characters the system keeps of a thread's name.
+constexpr std::string_view kContextThreadName = "gen-app-context";
+static_assert(kContextThreadName.size() <= 15, "the system would cut the thread's name");
+constexpr std::string_view kRunFailed = "error while running the application: ";
 
 void write_report(std::string_view report) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(report.size()), report.data());
@@ -45,7 +49,7 @@ Status setup_main_window(runtime::App& app) {
   if (window == nullptr) {
     return make_error("no web-view window labelled \"" + std::string(kMainWindowLabel) + "\"");
   }
-  if (auto titled = window->set_title(kProductName); !titled) {
+  if (auto titled = window->set_title(context::kProductName); !titled) {
     return make_error("cannot set the main window's title: " + titled.error().message);
   }
   return {};
@@ -54,7 +58,8 @@ Status setup_main_window(runtime::App& app) {
 std::optional<std::string> run_with(std::unique_ptr<platform::Backend> backend,
                                     const ContextBuilder& build_context) {
   auto builder = runtime::ShellBuilder::create(std::move(backend));
-  if (!builder) return "cannot create the shell: " + builder.error().message;
+  // The builder's defaults are part of building the application.
+  if (!builder) return std::string(kRunFailed) + builder.error().message;
   builder->register_module(opener::make_module(opener::LinkInterception::On));
   builder->set_setup_hook(setup_main_window);
 
@@ -65,7 +70,7 @@ std::optional<std::string> run_with(std::unique_ptr<platform::Backend> backend,
   if (!started) {
     const auto& failure = started.error();
     if (failure.stage == runtime::StartFailure::Stage::kBuild) {
-      return "error while running the application: " + failure.message;
+      return std::string(kRunFailed) + failure.message;
     }
     return failure.message;  // already "Failed to setup app: ..."
   }

@@ -15,7 +15,6 @@
 namespace velmora {
 
 inline constexpr std::string_view kMainWindowLabel = "main";
-inline constexpr std::string_view kProductName = "Velmora";
 inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
 inline constexpr int kNormalExitCode = 0;
 inline constexpr int kFatalExitCode = 101;

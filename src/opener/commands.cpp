@@ -105,6 +105,8 @@ acl::Handling OpenerCommands::handle(acl::ModuleCall call) {
 // scope check and the system call.
 struct OpenRequest {
   std::string_view argument;  // "url" or "path"
+  // The form of the target that is both checked and opened.
+  Expected<std::string> (*resolve)(std::string_view);
   Verdict (*judge)(const OpenerScope&, std::string_view, const std::optional<std::string>&);
   std::string (*refusal)(std::string_view, const std::optional<std::string>&);
 };
@@ -120,24 +122,29 @@ acl::Reply OpenerCommands::open(acl::ModuleCall& call, const OpenRequest& kind,
 
   auto scope = scope_of(call);
   if (!scope) return acl::Reply::error(scope.error().message);
-  if (kind.judge(*scope, *target, *program) == Verdict::Refused) {
+  auto resolved = kind.resolve(*target);
+  if (!resolved) return acl::Reply::error(resolved.error().message);
+  if (kind.judge(*scope, *resolved, *program) == Verdict::Refused) {
     return acl::Reply::error(kind.refusal(*target, *program));
   }
-  if (auto opened = action(*target, *program); !opened) {
+  if (auto opened = action(*resolved, *program); !opened) {
     return acl::Reply::error(opened.error().message);
   }
   return acl::Reply::ok(nullptr);
 }
 
 acl::Reply OpenerCommands::open_url(acl::ModuleCall& call) {
-  return open(call, {"url", judge_url, url_refusal},
+  const auto as_given = [](std::string_view url) -> Expected<std::string> {
+    return std::string(url);
+  };
+  return open(call, {"url", as_given, judge_url, url_refusal},
               [this](std::string_view url, const std::optional<std::string>& program) {
                 return os_.open_url(url, program);
               });
 }
 
 acl::Reply OpenerCommands::open_path(acl::ModuleCall& call) {
-  return open(call, {"path", judge_path, path_refusal},
+  return open(call, {"path", canonical_path, judge_path, path_refusal},
               [this](std::string_view path, const std::optional<std::string>& program) {
                 return os_.open_path(path, program);
               });

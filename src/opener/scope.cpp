@@ -89,15 +89,27 @@ Verdict judge_url(const OpenerScope& scope, std::string_view url,
                                                                             : Verdict::Refused;
 }
 
-Verdict judge_path(const OpenerScope& scope, std::string_view path,
+Verdict judge_path(const OpenerScope& scope, std::string_view canonical,
                    const std::optional<std::string>& program) {
-  const std::string normal = std::filesystem::path(path).lexically_normal().string();
-  if (any_accepts(scope.denied.paths, &PathScopeEntry::path, normal, program)) {
+  if (any_accepts(scope.denied.paths, &PathScopeEntry::path, canonical, program)) {
     return Verdict::Refused;
   }
-  return any_accepts(scope.allowed.paths, &PathScopeEntry::path, normal, program)
+  return any_accepts(scope.allowed.paths, &PathScopeEntry::path, canonical, program)
              ? Verdict::Allowed
              : Verdict::Refused;
+}
+
+Expected<std::string> canonical_path(std::string_view path) {
+  const std::filesystem::path given(std::u8string(path.begin(), path.end()));
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(given, failure);
+  std::filesystem::path canonical;
+  if (!failure) canonical = std::filesystem::weakly_canonical(absolute, failure);
+  if (failure) {
+    return make_error("cannot resolve the path " + std::string(path) + ": " + failure.message());
+  }
+  const std::u8string text = canonical.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 }  // namespace velmora::opener

@@ -31,9 +31,9 @@ struct UrlScopeEntry {
   ProgramConstraint app;
 };
 
-// NOTE: Path patterns are absolute wildcard patterns over lexically normal
-// paths; no base-folder variables are expanded, as no scope of this program
-// names a path.
+// NOTE: Path patterns are absolute wildcard patterns over canonical paths
+// (see canonical_path); no base-folder variables are expanded, as no scope
+// of this program names a path.
 struct PathScopeEntry {
   wildcard::Pattern path;
   ProgramConstraint app;
@@ -63,8 +63,15 @@ enum class Verdict : bool { Refused, Allowed };
 // allowed entry that matches and accepts is required.
 Verdict judge_url(const OpenerScope& scope, std::string_view url,
                   const std::optional<std::string>& program);
-// The same for a path, matched in its lexically normal form.
-Verdict judge_path(const OpenerScope& scope, std::string_view path,
+// The same for a path, which must be canonical: the form that is opened
+// afterwards, so that what is checked is what is opened.
+Verdict judge_path(const OpenerScope& scope, std::string_view canonical,
                    const std::optional<std::string>& program);
+
+// The absolute path with every symbolic link and "." or ".." resolved, as
+// far as the path exists; the rest is normalised lexically. A ".." after a
+// linked folder leads out of the folder the link points to, not back to the
+// link's own folder. Texts are UTF-8.
+Expected<std::string> canonical_path(std::string_view path);
 
 }  // namespace velmora::opener

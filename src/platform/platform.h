@@ -38,13 +38,29 @@ struct SchemeResponse {
   std::vector<std::uint8_t> body;
 };
 
-// Answers a custom-scheme request synchronously on the main thread. An empty
-// result leaves the request unanswered for the life of its document.
-using SchemeHandler = std::function<std::optional<SchemeResponse>(const SchemeRequest&)>;
+// Sends the one response to a custom-scheme request, on the main thread,
+// while the handler runs or later; calls after the first do nothing. A
+// request whose responder is never called stays pending for the life of its
+// web view.
+using SchemeResponder = std::function<void(SchemeResponse)>;
+
+// Handles a custom-scheme request on the main thread.
+using SchemeHandler = std::function<void(SchemeRequest, SchemeResponder)>;
+
+// How the engine treats a custom scheme. Both off is the engine's own
+// treatment of an unknown scheme.
+struct SchemeSecurity {
+  // Counts as a secure context: https pages use it without mixed-content
+  // blocking.
+  bool secure = false;
+  // Pages of other origins may fetch from it under the CORS rules.
+  bool cors_enabled = false;
+};
 
 struct CustomScheme {
   std::string name;  // a short lowercase word, e.g. "ipc"
   SchemeHandler handler;
+  SchemeSecurity security;
 };
 
 // A text posted by a page through the message channel, with the address of
@@ -136,13 +152,31 @@ struct DragEvent {
   double y = 0;
 };
 
+// What a page's request for a new window (window.open, a link that targets
+// a new window) does.
+enum class NewWindowPolicy : std::uint8_t {
+  kEngineDefault,  // whatever the engine does by itself
+  kOpenNothing,    // the request is taken and no window is given to it
+};
+
+// What a page's request to close its window (window.close) does.
+enum class PageClosePolicy : std::uint8_t {
+  kEngineDefault,  // whatever the engine does by itself
+  kDropWebView,    // the web view goes; its window stays open, empty
+};
+
 struct WebViewAttributes {
   std::string label;
   std::string url;
   // Run in every document, top level and frames, before its own scripts.
   std::vector<std::string> document_start_scripts;
   std::vector<CustomScheme> schemes;
+  // The name pages post texts to, where the engine names its message
+  // handlers (WebKit: window.webkit.messageHandlers.<name>).
+  std::string message_handler;
   std::function<void(const PostedMessage&)> on_message;
+  NewWindowPolicy new_window = NewWindowPolicy::kEngineDefault;
+  PageClosePolicy page_close = PageClosePolicy::kEngineDefault;
   EngineOptions engine;
   bool drag_drop_enabled = true;
   std::function<void(const DragEvent&)> on_drag;

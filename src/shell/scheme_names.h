@@ -1,8 +1,11 @@
-// Names of the custom schemes the shell registers on every web view. The
-// asset server, the page bridge and origin classification share them.
+// Names of the custom schemes the shell registers on every web view, and
+// their security class. The asset server, the page bridge and origin
+// classification share them.
 #pragma once
 
 #include <string_view>
+
+#include "platform/platform.h"
 
 namespace velmora::shell {
 
@@ -10,5 +13,10 @@ namespace velmora::shell {
 inline constexpr std::string_view kAppLocalScheme = "velmora";
 // Carries page requests to the host.
 inline constexpr std::string_view kIpcScheme = "ipc";
+
+// Both schemes are secure, so that the https web application reaches them
+// without mixed-content blocking, and CORS-enabled, so that its pages may
+// fetch from them (the invoke transport POSTs to the IPC scheme).
+inline constexpr platform::SchemeSecurity kSchemeSecurity{.secure = true, .cors_enabled = true};
 
 }  // namespace velmora::shell

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "support/text/ascii.h"
+
 namespace velmora::window::codec {
 namespace {
 
@@ -103,25 +105,18 @@ Status decode_byte(const json& value, std::uint8_t& out) {
   return make_error("expected an integer from 0 to 255, got " + value.dump());
 }
 
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "#rrggbb" or "#rrggbbaa".
-Status decode_hex_color(const std::string& text, RgbaColor& out) {
+Status decode_hex_color(const std::string& color, RgbaColor& out) {
   const auto fail = [&] {
-    return make_error("expected \"#rrggbb\" or \"#rrggbbaa\", got \"" + text + "\"");
+    return make_error("expected \"#rrggbb\" or \"#rrggbbaa\", got \"" + color + "\"");
   };
-  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return fail();
+  if ((color.size() != 7 && color.size() != 9) || color[0] != '#') return fail();
   std::uint8_t channels[4] = {0, 0, 0, 255};
-  for (std::size_t i = 0; 1 + 2 * i < text.size(); ++i) {
-    const int high = hex_digit_value(text[1 + 2 * i]);
-    const int low = hex_digit_value(text[2 + 2 * i]);
-    if (high < 0 || low < 0) return fail();
-    channels[i] = static_cast<std::uint8_t>(high * 16 + low);
+  for (std::size_t i = 0; 1 + 2 * i < color.size(); ++i) {
+    const char high = color[1 + 2 * i];
+    const char low = color[2 + 2 * i];
+    if (!text::is_ascii_hex_digit(high) || !text::is_ascii_hex_digit(low)) return fail();
+    channels[i] = static_cast<std::uint8_t>(text::hex_value(high) * 16 + text::hex_value(low));
   }
   out = RgbaColor{channels[0], channels[1], channels[2], channels[3]};
   return {};

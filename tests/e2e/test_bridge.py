@@ -45,7 +45,14 @@ class Bridge(ClientTestCase):
         replaced = self.report["replaced"]
         self.assertEqual([name for name, kept in replaced.items() if not kept], [])
         self.assertFalse(self.report["bridgeEnumerable"])
-        self.assertFalse(self.report["keyVisible"])
+
+    def test_invoke_key_is_no_value_the_page_can_reach(self):
+        # Every 20-character Z85 run in the values, names and function sources
+        # reachable from the shell's globals, tried as the key: the host
+        # answers none of them.
+        key_visible = self.report["keyVisible"]
+        self.assertGreater(key_visible["scanned"], 0)
+        self.assertEqual(key_visible["confirmed"], [])
 
     def test_ipc_scheme_answers_preflight_and_refuses_other_methods(self):
         options, get = self.report["options"], self.report["get"]
@@ -60,7 +67,6 @@ class Bridge(ClientTestCase):
         self.assertEqual((html.get("status"), html.get("body")),
                          (500, "content type text/html is not implemented"))
         self.assertIsNone(html.get("responseStatus"))
-
 
     def test_request_with_a_wrong_invoke_key_gets_no_answer(self):
         self.assertEqual(self.report["wrongKey"], {"unanswered": True})
@@ -89,6 +95,43 @@ class BridgeWithoutIpcScheme(ClientTestCase):
         self.assertEqual(second["first"], {"ok": False, "value": REFUSAL})
         self.assertEqual(second["blockedAfterFirst"], 1)
         self.assertEqual(second["blockedInAll"], 1)
+
+
+class HostilePage(ClientTestCase):
+    """A page plants setters, getters, toJSON and the serialisation hook on
+    Object.prototype and Array.prototype, and wrappers around the built-ins
+    (tests/webapp/pages/t/hostile.js), then sends commands over one transport
+    while they are live. The test cannot know the key, so the page asks the
+    host: every 20-character Z85 run any hook caught is tried as the invoke
+    key, and the host answers only a request with the right one."""
+
+    start_page = "/t/bridge-hostile"
+
+    def run_page(self, page):
+        self.webapp.set_start_page("/t/" + page)
+        client = self.launch()
+        return self.wait_for_report("bridge-hostile", client, page=page)
+
+    def assert_no_hook_saw_the_key(self, report):
+        # The bridge works under the hooks, and every hook was live.
+        self.assertEqual(report["replies"], [
+            {"ok": False, "value": REFUSAL},
+            {"ok": False, "value": "Command greet not found"},
+            {"ok": False, "value": "Command greet not found"},
+        ])
+        self.assertEqual([route for route, live in report["live"].items() if not live], [])
+        self.assertGreater(report["candidates"], 0)
+        self.assertEqual(report["confirmed"], [])
+
+    def test_over_the_ipc_scheme(self):
+        report = self.run_page("bridge-hostile")
+        self.assertEqual(report["schemeBlocked"], 0)
+        self.assert_no_hook_saw_the_key(report)
+
+    def test_over_the_message_channel(self):
+        report = self.run_page("bridge-hostile-csp")
+        self.assertEqual(report["schemeBlocked"], 1)
+        self.assert_no_hook_saw_the_key(report)
 
 
 if __name__ == "__main__":

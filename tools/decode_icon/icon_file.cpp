@@ -18,6 +18,7 @@ std::uint32_t read_u32_le(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kEntrySize = 16;
+constexpr std::uint32_t kDefaultIconSide = 16;
 
 }  // namespace
 
@@ -39,7 +40,8 @@ Expected<std::vector<IconEntry>> parse_icon_directory(std::span<const std::uint8
       return make_error("icon image " + std::to_string(i + 1) + " lies outside the file");
     }
     entries.push_back({file[at] == 0 ? 256u : file[at], file[at + 1] == 0 ? 256u : file[at + 1],
-                       file.subspan(offset, size)});
+                       file.subspan(offset, size), file[at + 2], read_u16_le(file, at + 4),
+                       read_u16_le(file, at + 6)});
   }
   return entries;
 }
@@ -59,6 +61,19 @@ Expected<RgbaImage> decode_png_rgba(std::span<const std::uint8_t> png) {
     return make_error("cannot decode the PNG image: " + message);
   }
   return decoded;
+}
+
+Expected<RgbaImage> decode_default_window_icon(std::span<const std::uint8_t> ico_file) {
+  auto entries = parse_icon_directory(ico_file);
+  if (!entries) return Unexpected(entries.error());
+  if (entries->empty()) return make_error("the icon file holds no image");
+  auto image = decode_png_rgba(entries->front().image);
+  if (!image) return make_error("first image: " + image.error().message);
+  if (image->width != kDefaultIconSide || image->height != kDefaultIconSide) {
+    return make_error("the first image is " + std::to_string(image->width) + "x" +
+                      std::to_string(image->height) + ", not 16x16");
+  }
+  return image;
 }
 
 }  // namespace velmora::icons

@@ -10,13 +10,18 @@ Status FakeWindow::set_title(std::string_view title) {
   return {};
 }
 
+namespace {
+std::size_t shared_random_position = 0;  // where the next unscripted source starts
+}  // namespace
+
 Status FakeOs::random_bytes(std::span<std::uint8_t> out) {
   if (fail_random) return make_error("the random source is unavailable");
   for (auto& byte : out) {
-    byte = random_source.empty()
-               ? static_cast<std::uint8_t>(random_position_)
-               : random_source[random_position_ % random_source.size()];
-    ++random_position_;
+    if (random_source.empty()) {
+      byte = static_cast<std::uint8_t>(shared_random_position++);
+    } else {
+      byte = random_source[random_position_++ % random_source.size()];
+    }
   }
   return {};
 }
@@ -76,6 +81,8 @@ Status FakeBackend::run(LoopHandlers handlers) {
   // A loop with windows left would run on; the fake ends it here so that a
   // test without a close sees the same as a test that closes everything.
   while (!windows_.empty() && !loop_ended_) close_window(windows_.front()->label());
+  if (!loop_ended_) return make_error("the exit request was cancelled; the loop would run on");
+  journal.emplace_back("loop-ended");
   return {};
 }
 

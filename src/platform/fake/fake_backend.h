@@ -30,7 +30,8 @@ class FakeWebView final : public WebView {
 class FakeWindow final : public Window {
  public:
   FakeWindow(WindowAttributes attributes, WebViewAttributes webview)
-      : attributes_(std::move(attributes)), webview_(std::make_unique<FakeWebView>(std::move(webview))) {}
+      : attributes_(std::move(attributes)),
+        webview_(std::make_unique<FakeWebView>(std::move(webview))) {}
   const std::string& label() const override { return attributes_.label; }
   Status set_title(std::string_view title) override;
   WebView* webview() override { return webview_.get(); }
@@ -61,7 +62,10 @@ class FakeOs final : public OsServices {
 
   std::optional<std::filesystem::path> app_data;
   std::string language = "en_US.UTF-8";
-  std::vector<std::uint8_t> random_source;  // cycled; empty: counts up from 0
+  // Cycled through. Left empty, the bytes count on from where the previous
+  // fake source stopped, so that, like the system's source, no two sources
+  // of one process give the same bytes.
+  std::vector<std::uint8_t> random_source;
   bool fail_random = false;
   std::vector<ErrorDialog> dialogs_shown;
   std::vector<std::string> opened;  // "url:<u> with:<w>", "path:...", "reveal:..."
@@ -89,7 +93,9 @@ class FakeBackend final : public Backend {
   CustomSchemeForm scheme_form = CustomSchemeForm::kSchemeLocalhost;
 
   // Closes a window the way the user does; the loop ends when none is left
-  // and the exit request is not cancelled.
+  // and the exit request is not cancelled. A cancelled one leaves the loop
+  // running with nothing to serve, which run() reports as an error, since a
+  // test cannot wait for it.
   void close_window(std::string_view label);
 
   FakeWindow* fake_window(std::string_view label);
@@ -103,7 +109,8 @@ class FakeBackend final : public Backend {
   std::function<void(FakeWindow&)> after_window_created;
   // Lets a test read what happened once the shell is done with the backend.
   std::function<void(FakeBackend&)> before_destruction;
-  // What happened, in order: "initialize", "window:<label>", "ready-done", ...
+  // What happened, in order: "initialize", "window:<label>", "ready-done",
+  // "closed:<label>", "exit-requested", "loop-ended".
   std::vector<std::string> journal;
 
  private:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/gtk/gtk_webview.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/os_services.h"
 #include "platform/gtk/web_context.h"
@@ -28,12 +29,9 @@ class GtkBackend final : public Backend {
   Expected<Window*> create_window(const WindowAttributes& attributes,
                                   WebViewAttributes webview) override {
     if (!context_) {
-      std::vector<std::string> names;
-      for (const auto& scheme : webview.schemes) names.push_back(scheme.name);
       context_ = std::make_unique<WebContext>(
-          webview.engine, names, [this](const std::string& scheme, WebKitURISchemeRequest* r) {
-            route(scheme, r);
-          });
+          webview.engine, webview.schemes,
+          [this](const std::string& scheme, WebKitURISchemeRequest* r) { route(scheme, r); });
     }
     auto window = std::make_unique<GtkWindowHost>(
         attributes, [this, label = attributes.label] { on_window_destroyed(label); });

@@ -1,6 +1,6 @@
 // File drops on the web view are the shell's: the engine's own drop target
 // is replaced, so neither the engine nor the page sees dropped files.
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_webview.h"
 
 namespace velmora::platform::gtk {
 namespace {

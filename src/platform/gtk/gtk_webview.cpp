@@ -1,14 +1,14 @@
+#include "platform/gtk/gtk_webview.h"
+
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gtk/gtk_window.h"
 
 namespace velmora::platform::gtk {
 namespace {
-
-// The name pages post to through window.webkit.messageHandlers.
-constexpr const char* kMessageHandlerName = "velmora";
 
 std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
   std::vector<std::uint8_t> body;
@@ -72,14 +72,14 @@ void on_script_message(WebKitUserContentManager* /*manager*/, WebKitJavascriptRe
   host->deliver_message(text.get());
 }
 
-// Nothing opens in a new window: no web view is given to the request.
-GtkWidget* on_create(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
-                     gpointer /*self*/) {
+// NewWindowPolicy::kOpenNothing: no web view is given to the request.
+GtkWidget* open_nothing(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
+                        gpointer /*self*/) {
   return nullptr;
 }
 
-// A page's window.close removes the web view; the window itself stays open.
-void on_close(WebKitWebView* /*view*/, gpointer self) {
+// PageClosePolicy::kDropWebView.
+void drop_web_view(WebKitWebView* /*view*/, gpointer self) {
   static_cast<GtkWebViewHost*>(self)->close_by_page();
 }
 
@@ -97,10 +97,10 @@ GtkWebViewHost::GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* c
     webkit_user_script_unref(script);
   }
   if (attributes_.on_message) {
-    g_signal_connect(content_.get(), "script-message-received::velmora",
-                     G_CALLBACK(on_script_message), this);
-    webkit_user_content_manager_register_script_message_handler(content_.get(),
-                                                                kMessageHandlerName);
+    const std::string signal = "script-message-received::" + attributes_.message_handler;
+    g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler(
+        content_.get(), attributes_.message_handler.c_str());
   }
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                        "user-content-manager", content_.get(), nullptr));
@@ -119,16 +119,20 @@ GtkWebViewHost::~GtkWebViewHost() {
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_.get(), this);
     if (attributes_.on_message) {
-      webkit_user_content_manager_unregister_script_message_handler(content_.get(),
-                                                                    kMessageHandlerName);
+      webkit_user_content_manager_unregister_script_message_handler(
+          content_.get(), attributes_.message_handler.c_str());
     }
   }
 }
 
 void GtkWebViewHost::connect_events() {
-  // Navigation is never restricted, so decide-policy keeps its default.
-  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
-  g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+  // Unhandled, "create" and "close" keep the engine's own behaviour.
+  if (attributes_.new_window == NewWindowPolicy::kOpenNothing) {
+    g_signal_connect(view_, "create", G_CALLBACK(open_nothing), this);
+  }
+  if (attributes_.page_close == PageClosePolicy::kDropWebView) {
+    g_signal_connect(view_, "close", G_CALLBACK(drop_web_view), this);
+  }
 }
 
 void GtkWebViewHost::close_by_page() { host_.drop_webview_soon(); }
@@ -157,13 +161,19 @@ void GtkWebViewHost::answer(const std::string& scheme, WebKitURISchemeRequest* r
     g_error_free(error);
     return;
   }
-  std::optional<SchemeResponse> response = handler->handler(to_request(request));
-  if (response) {
-    finish(request, *response);
-  } else {
-    unanswered_.push_back(GObjectPtr<WebKitURISchemeRequest>(
-        static_cast<WebKitURISchemeRequest*>(g_object_ref(request))));
-  }
+  // Held until it is answered; one that never is lives as long as the view.
+  auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
+      static_cast<WebKitURISchemeRequest*>(g_object_ref(request)));
+  pending_.push_back(held);
+  handler->handler(to_request(request),
+                   [this, weak = std::weak_ptr(held)](SchemeResponse response) {
+                     // Expired once answered, or once the view and its
+                     // pending requests are gone.
+                     auto pending = weak.lock();
+                     if (!pending) return;
+                     finish(pending->get(), response);
+                     std::erase(pending_, pending);
+                   });
 }
 
 }  // namespace velmora::platform::gtk

@@ -1,5 +1,5 @@
 // How the core's engine settings map onto WebKitGTK, one entry per setting.
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_webview.h"
 
 namespace velmora::platform::gtk {
 namespace {
@@ -23,7 +23,7 @@ void apply(WebKitSettings* settings, const EngineSettingValue& value) {
       // never zooms, which is the "off" state. Nothing to switch on here.
       break;
     case EngineSetting::kDefaultContextMenus:
-      // The engine's context menu is shown unless "context-menu" is handled.
+      // Not a setting in WebKitGTK: see suppress_context_menu.
       break;
     case EngineSetting::kStatusBar:
     case EngineSetting::kGeneralAutofill:
@@ -34,11 +34,24 @@ void apply(WebKitSettings* settings, const EngineSettingValue& value) {
   }
 }
 
+// A "context-menu" handler that returns TRUE keeps the engine's menu from
+// showing; without one the engine shows it.
+gboolean suppress_context_menu(WebKitWebView* /*view*/, WebKitContextMenu* /*menu*/,
+                               GdkEvent* /*event*/, WebKitHitTestResult* /*hit*/,
+                               gpointer /*self*/) {
+  return TRUE;
+}
+
 }  // namespace
 
 void GtkWebViewHost::apply_settings() {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  for (const auto& value : attributes_.engine.settings) apply(settings, value);
+  for (const auto& value : attributes_.engine.settings) {
+    apply(settings, value);
+    if (value.setting == EngineSetting::kDefaultContextMenus && !value.enabled) {
+      g_signal_connect(view_, "context-menu", G_CALLBACK(suppress_context_menu), this);
+    }
+  }
   webkit_settings_set_media_playback_requires_user_gesture(
       settings, !attributes_.engine.autoplay_without_gesture);
   if (attributes_.engine.user_agent) {

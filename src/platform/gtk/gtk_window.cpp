@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_webview.h"
+
 namespace velmora::platform::gtk {
 namespace {
 

@@ -36,9 +36,9 @@ void apply_proxy(WebKitWebsiteDataManager* manager, const EngineOptions& options
 
 }  // namespace
 
-WebContext::WebContext(const EngineOptions& options, const std::vector<std::string>& scheme_names,
+WebContext::WebContext(const EngineOptions& options, const std::vector<CustomScheme>& schemes,
                        SchemeRouter router)
-    : router_(std::move(router)), scheme_names_(scheme_names) {
+    : router_(std::move(router)) {
   auto manager = make_data_manager(options);
   context_ = adopt(manager ? webkit_web_context_new_with_website_data_manager(manager.get())
                            : webkit_web_context_new());
@@ -55,14 +55,19 @@ WebContext::WebContext(const EngineOptions& options, const std::vector<std::stri
     const gchar* languages[] = {options.language.c_str(), nullptr};
     webkit_web_context_set_preferred_languages(context_.get(), languages);
   }
-  // Every custom scheme is secure (no mixed-content blocking from https
-  // pages) and CORS-enabled (pages may fetch from it).
+  // Each custom scheme is registered together with its security class.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
-  for (const auto& name : scheme_names_) {
-    webkit_web_context_register_uri_scheme(context_.get(), name.c_str(), on_scheme_request,
-                                           new SchemeRoute{this, name, &router_}, free_route);
-    webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+  for (const CustomScheme& scheme : schemes) {
+    const char* name = scheme.name.c_str();
+    webkit_web_context_register_uri_scheme(context_.get(), name, on_scheme_request,
+                                           new SchemeRoute{this, scheme.name, &router_},
+                                           free_route);
+    if (scheme.security.secure) {
+      webkit_security_manager_register_uri_scheme_as_secure(security, name);
+    }
+    if (scheme.security.cors_enabled) {
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name);
+    }
   }
 }
 

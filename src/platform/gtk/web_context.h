@@ -18,15 +18,15 @@ using SchemeRouter = std::function<void(const std::string& scheme, WebKitURISche
 
 class WebContext {
  public:
-  // Created with the first web view's engine options; later web views share it.
-  WebContext(const EngineOptions& options, const std::vector<std::string>& scheme_names,
+  // Created with the first web view's engine options and custom schemes;
+  // later web views share it.
+  WebContext(const EngineOptions& options, const std::vector<CustomScheme>& schemes,
              SchemeRouter router);
   WebKitWebContext* get() const { return context_.get(); }
 
  private:
   GObjectPtr<WebKitWebContext> context_;
   SchemeRouter router_;
-  std::vector<std::string> scheme_names_;
 };
 
 }  // namespace velmora::platform::gtk

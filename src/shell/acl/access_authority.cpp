@@ -37,10 +37,11 @@ std::optional<std::vector<ResolvedCommand>> AccessAuthority::resolve(
                     [&](const ResolvedCommand& entry) { return entry.context.matches(origin); });
     if (denial_matches) return std::nullopt;
   }
-  // 2.
+  // 2. A command key absent from the allowed commands has no grant.
   const auto allowed = allowed_commands_.find(command_key);
   if (allowed == allowed_commands_.end()) return std::nullopt;
-  // 3. Either kind of label pattern suffices.
+  // 3. Keep, in stored order, the entries whose context matches the origin
+  // and whose web-view or window pattern matches: either kind suffices.
   std::vector<ResolvedCommand> retained;
   for (const ResolvedCommand& entry : allowed->second) {
     if (entry.context.matches(origin) &&
@@ -48,7 +49,7 @@ std::optional<std::vector<ResolvedCommand>> AccessAuthority::resolve(
       retained.push_back(entry);
     }
   }
-  // 4.
+  // 4. No entry left is no grant; otherwise the entries are the grants.
   if (retained.empty()) return std::nullopt;
   return retained;
 }

@@ -8,33 +8,23 @@ namespace {
 
 constexpr std::string_view kLocalhost = "localhost";
 
-// True when `host` is `label` + ".localhost".
+// True when `host` is exactly `label` + ".localhost".
 bool is_localhost_subdomain(std::string_view host, std::string_view label) {
   return host.size() == label.size() + 1 + kLocalhost.size() && host.starts_with(label) &&
          host[label.size()] == '.' && host.ends_with(kLocalhost);
 }
 
-bool is_custom_scheme(std::string_view name, const OriginRules& rules) {
-  return std::find(rules.custom_schemes.begin(), rules.custom_schemes.end(), name) !=
-         rules.custom_schemes.end();
-}
-
-// The http(s) form: the page's own scheme picks "https" or "http".
-bool is_local_http_form(const url::Url& page, std::string_view host, const OriginRules& rules) {
-  if (page.scheme != "http" && page.scheme != "https") return false;
-  // Step 1: the app-local origin itself.
-  if (is_localhost_subdomain(host, rules.app_local_scheme)) return true;
-  // Step 3: a registered custom scheme named by the host's first label.
-  return is_custom_scheme(host.substr(0, host.find('.')), rules);
-}
-
-// The "<scheme>://localhost" form.
-bool is_local_scheme_form(const url::Url& page, std::string_view host, const OriginRules& rules) {
-  // Step 1: the app-local origin itself.
-  if (page.scheme == rules.app_local_scheme && host == kLocalhost) return true;
-  // Step 3: in this form a custom scheme's pages carry the scheme's name as
-  // their own scheme, so that name is what must be registered.
-  return is_custom_scheme(page.scheme, rules);
+// Whether `page` sits at the address the engine gives the custom scheme
+// `name`: "http(s)://<name>.localhost" in the http form (the page's own
+// scheme picks http or https), "<name>://localhost" in the scheme form.
+// Only the exact host counts: a host that merely begins with the scheme's
+// name (ipc.example.com, velmora.localhost.example.com) is somebody else's.
+bool at_scheme_address(const url::Url& page, std::string_view host, std::string_view name,
+                       platform::CustomSchemeForm form) {
+  if (form == platform::CustomSchemeForm::kHttpLocalhostHost) {
+    return (page.scheme == "http" || page.scheme == "https") && is_localhost_subdomain(host, name);
+  }
+  return page.scheme == name && host == kLocalhost;
 }
 
 }  // namespace
@@ -45,10 +35,16 @@ RequestOrigin classify_origin(const url::Url& page, const OriginRules& rules) {
   // the app-local origin, and a relative reference from it keeps its scheme
   // and host, which is exactly what step 1 compares.
   if (page.host) {
-    const bool local = rules.form == platform::CustomSchemeForm::kHttpLocalhostHost
-                           ? is_local_http_form(page, *page.host, rules)
-                           : is_local_scheme_form(page, *page.host, rules);
-    if (local) return RequestOrigin::local();
+    const std::string_view host = *page.host;
+    const auto at_address = [&](std::string_view name) {
+      return at_scheme_address(page, host, name, rules.form);
+    };
+    // Step 1: the app-local origin; step 3: another registered custom
+    // scheme's origin.
+    if (at_address(rules.app_local_scheme) ||
+        std::any_of(rules.custom_schemes.begin(), rules.custom_schemes.end(), at_address)) {
+      return RequestOrigin::local();
+    }
   }
   // Step 4.
   return RequestOrigin::remote(page);

@@ -27,8 +27,9 @@ struct OriginRules {
   std::vector<std::string> custom_schemes;  // every scheme registered with the shell
 };
 
-// Local for pages at the app-local origin or at a registered custom
-// scheme's origin; remote, carrying the URL, for everything else.
+// Local for pages at the exact address of the app-local scheme or of another
+// registered custom scheme, in the engine's form; remote, carrying the URL,
+// for everything else, hosts that only begin with a scheme's name included.
 RequestOrigin classify_origin(const url::Url& page, const OriginRules& rules);
 
 }  // namespace velmora::acl

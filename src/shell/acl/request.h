@@ -1,5 +1,5 @@
 // A page request as the request gate sees it, whichever transport brought
-// it: the page bridge fills it in after the invoke-key test.
+// it, and the way its one reply goes back.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,8 @@ struct Request {
   RequestHeaders headers;
 };
 
-// Delivers the one reply of a request that a handler took.
+// Delivers the one reply to a request, at once or later, back through the
+// transport that brought it.
 using Responder = std::function<void(Reply)>;
 
 }  // namespace velmora::acl

@@ -26,11 +26,11 @@ RequestGate::RequestGate(SharedAuthority& authority, const ModuleRegistry& modul
       app_commands_(app_commands),
       rules_(std::move(rules)) {}
 
-GateOutcome RequestGate::judge(Request&& request, Responder&& respond) {
-  // 1.
+void RequestGate::judge(Request request, Responder respond) {
+  // 1. Local or remote, from the address of the page that sent it.
   const RequestOrigin origin = classify_origin(request.page_url, rules_);
 
-  // 2.
+  // 2. The grants for this key, window, web view and origin, under the lock.
   std::optional<std::vector<ResolvedCommand>> grants;
   AppManifest app_manifest = AppManifest::Absent;
   authority_.with_lock([&](const AccessAuthority& authority) {
@@ -39,36 +39,39 @@ GateOutcome RequestGate::judge(Request&& request, Responder&& respond) {
     app_manifest = authority.app_manifest();
   });
 
-  // 3.
+  // 3. A module command: "plugin:" + registration name + "|" + command name.
   const std::optional<ModuleCommand> module_command = split_module_command(request.command_key);
 
-  // 4. The same text for every origin, without a reason.
+  // 4. Refused without a grant; the same text for every origin, without a
+  // reason.
   if ((module_command || app_manifest == AppManifest::Declared) &&
       request.command_key != kChannelFetchCommand && !grants) {
-    return refused(request.command_key);
+    respond(refused(request.command_key));
+    return;
   }
 
-  // 5.
+  // 5. A module command goes to its module, with its grants.
   if (module_command) {
     // Copied out: the pieces point into the key, which moves with the request.
     std::string command_name(module_command->command_name);
     CommandModule* module = modules_.find(module_command->registration_name);
-    if (module == nullptr) return not_found(command_name);
-    Reply fallback = not_found(command_name);
-    ModuleCall call{std::move(command_name),
-                    grants ? std::move(*grants) : std::vector<ResolvedCommand>{},
-                    std::move(request), &authority_, std::move(respond)};
-    if (module->handle(std::move(call)) == Handling::NotHandled) return fallback;
-    return Dispatched{};
+    if (module == nullptr) {
+      respond(not_found(command_name));
+      return;
+    }
+    // The module answers through its own copy; one that does not take the
+    // call leaves the answer to the gate.
+    ModuleCall call{command_name, grants ? std::move(*grants) : std::vector<ResolvedCommand>{},
+                    std::move(request), &authority_, respond};
+    if (module->handle(std::move(call)) == Handling::NotHandled) respond(not_found(command_name));
+    return;
   }
 
-  // 6.
+  // 6. Any other command goes to the application's own handler.
   Reply fallback = not_found(request.command_key);
-  if (app_commands_.handle(AppCall{std::move(request), std::move(respond)}) ==
-      Handling::NotHandled) {
-    return fallback;
+  if (app_commands_.handle(AppCall{std::move(request), respond}) == Handling::NotHandled) {
+    respond(std::move(fallback));
   }
-  return Dispatched{};
 }
 
 }  // namespace velmora::acl

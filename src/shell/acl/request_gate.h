@@ -3,8 +3,6 @@
 // request or hand it on.
 #pragma once
 
-#include <variant>
-
 #include "shell/acl/command_module.h"
 #include "shell/acl/module_registry.h"
 #include "shell/acl/origin.h"
@@ -14,24 +12,16 @@
 
 namespace velmora::acl {
 
-// A module or the application's handler took the request and answers it
-// through the responder.
-struct Dispatched {
-  friend bool operator==(const Dispatched&, const Dispatched&) = default;
-};
-
-// Either the reply the gate gives at once, or Dispatched.
-using GateOutcome = std::variant<Reply, Dispatched>;
-
 class RequestGate {
  public:
   // Everything is borrowed and must outlive the gate.
   RequestGate(SharedAuthority& authority, const ModuleRegistry& modules,
               AppCommandHandler& app_commands, OriginRules rules);
 
-  // Moves from `request` and `respond` only when it hands the request on; a
-  // request answered here is left as it was.
-  GateOutcome judge(Request&& request, Responder&& respond);
+  // Answers the request exactly once through `respond`: the gate itself
+  // with a refusal or "not found" before it returns, or the module or
+  // application handler that takes the request, at once or later.
+  void judge(Request request, Responder respond);
 
  private:
   SharedAuthority& authority_;

@@ -76,7 +76,8 @@ platform::SchemeResponse serve(const AssetProvider& assets, std::string_view req
   } else if (path.front() == '/') {
     path.erase(0, 1);
   }
-  // 6-8. Make the candidate keys and take the first one found.
+  // 6.-8. Make the candidate keys and take the first one found; nothing
+  // found is answered 500 with the path.
   auto bytes = resolve(assets, path);
   if (!bytes) {
     const std::string message = "asset not found: " + path;
@@ -88,7 +89,7 @@ platform::SchemeResponse serve(const AssetProvider& assets, std::string_view req
   // header, and the resolved key is not needed.
   // 10. The type from the bytes and the path of step 5.
   const std::string_view type = content_type(path, *bytes);
-  // 11.
+  // 11. Answer 200 with the bytes, their type and the window origin.
   return respond(200, window_origin, type, *std::move(bytes));
 }
 

@@ -1,6 +1,6 @@
-// What the host side of one web view's bridge works with: the run's invoke
-// key, the labels it is bound to, the request gate, and the way back into
-// the web view.
+// What the host side of one web view's bridge works with. The page bridge
+// builds it once, when it equips the web view, and its IPC scheme handler
+// and message-channel handler share it.
 #pragma once
 
 #include <functional>
@@ -12,13 +12,18 @@
 
 namespace velmora::bridge {
 
-struct BridgeHost {
-  std::string invoke_key;
+// The web view a bridge serves.
+struct WebViewBinding {
   std::string window_label;
   std::string webview_label;
-  acl::RequestGate* gate = nullptr;  // borrowed; outlives the web view
-  // The web view bound to webview_label, or null once it is gone.
+  // The bound web view, or null once it is gone.
   std::function<platform::WebView*()> find_webview;
+};
+
+struct BridgeHost {
+  std::string invoke_key;            // the run's
+  acl::RequestGate* gate = nullptr;  // borrowed; outlives the web view
+  WebViewBinding webview;
   // Writes one diagnostic line (the process's standard error stream).
   std::function<void(std::string_view)> diagnostic;
 };

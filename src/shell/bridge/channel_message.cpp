@@ -39,7 +39,9 @@ Expected<std::uint32_t> id_member(const Json& object, std::string_view name) {
   return static_cast<std::uint32_t>(id.get<std::uint64_t>());
 }
 
-Status read_options(const Json& message, ChannelMessage& out) {
+// Reads options.headers into `out`; customProtocolIpcBlocked is only
+// checked, since the host answers the same whichever transport a page uses.
+Status read_options(const Json& message, acl::RequestHeaders& out) {
   const auto options = message.find("options");
   if (options == message.end() || options->is_null()) return {};
   if (!options->is_object()) return make_error(field_error("options", "must be an object"));
@@ -53,7 +55,7 @@ Status read_options(const Json& message, ChannelMessage& out) {
       if (!value.is_string()) {
         return make_error(field_error("options.headers." + name, "must be a string"));
       }
-      out.headers.emplace_back(name, value.get<std::string>());
+      out.emplace_back(name, value.get<std::string>());
     }
   }
 
@@ -62,43 +64,51 @@ Status read_options(const Json& message, ChannelMessage& out) {
     if (!blocked->is_boolean()) {
       return make_error(field_error("options.customProtocolIpcBlocked", "must be a boolean"));
     }
-    out.custom_protocol_ipc_blocked = blocked->get<bool>();
   }
   return {};
 }
 
 }  // namespace
 
-Expected<ChannelMessage> parse_channel_message(std::string_view text) {
+Expected<PageRequest> parse_channel_message(const platform::PostedMessage& posted) {
   Json message;
   try {
-    message = Json::parse(text);
+    message = Json::parse(posted.text);
   } catch (const Json::exception& failure) {
     return make_error(failure.what());
   }
   if (!message.is_object()) return make_error("invalid message: not a JSON object");
 
-  ChannelMessage parsed;
+  PageRequest parsed;
+  Envelope& envelope = parsed.envelope;
+  acl::Request& request = parsed.request;
+
   auto command = string_member(message, "cmd");
   if (!command) return Unexpected(command.error());
-  parsed.command = *std::move(command);
+  request.command_key = *std::move(command);
 
   auto callback = id_member(message, "callback");
   if (!callback) return Unexpected(callback.error());
-  parsed.callback = *callback;
+  envelope.callback = *callback;
   auto error = id_member(message, "error");
   if (!error) return Unexpected(error.error());
-  parsed.error = *error;
+  envelope.error = *error;
 
   auto payload = member(message, "payload");
   if (!payload) return Unexpected(payload.error());
-  parsed.payload = **payload;
+  request.body = **payload;
 
-  if (auto options = read_options(message, parsed); !options) return Unexpected(options.error());
+  if (auto options = read_options(message, request.headers); !options) {
+    return Unexpected(options.error());
+  }
 
   auto key = string_member(message, names::kInvokeKeyField);
   if (!key) return Unexpected(key.error());
-  parsed.invoke_key = *std::move(key);
+  envelope.invoke_key = *std::move(key);
+
+  auto source = url::parse(posted.source_url);
+  if (!source) return make_error("the message's source is not a valid URL: " + posted.source_url);
+  request.page_url = *std::move(source);
   return parsed;
 }
 

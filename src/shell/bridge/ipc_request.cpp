@@ -5,26 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/bridge/media_type.h"
 #include "shell/bridge/names.h"
+#include "support/mimesniff/mime_type.h"
+#include "support/text/ascii.h"
 
 namespace velmora::bridge {
 namespace {
 
 constexpr std::string_view kOctetStream = "application/octet-stream";
 constexpr std::string_view kJson = "application/json";
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Header text is visible ASCII, space and tab.
 bool is_header_text(std::string_view value) {
@@ -77,8 +66,8 @@ std::string_view path_of(std::string_view uri) {
 }
 
 Expected<acl::RequestBody> parse_body(std::string_view content_type,
-                                      const std::vector<std::uint8_t>& body) {
-  if (content_type == kOctetStream) return acl::RequestBody(body);
+                                      std::vector<std::uint8_t>&& body) {
+  if (content_type == kOctetStream) return acl::RequestBody(std::move(body));
   if (content_type == kJson) {
     if (body.empty()) return acl::RequestBody(nlohmann::json::object());
     try {
@@ -95,21 +84,23 @@ Expected<acl::RequestBody> parse_body(std::string_view content_type,
 std::optional<std::string_view> find_header(const platform::SchemeRequest& request,
                                             std::string_view name) {
   for (const platform::Header& header : request.headers) {
-    if (equals_ignoring_ascii_case(header.name, name)) return header.value;
+    if (text::ascii_case_insensitive_match(header.name, name)) return header.value;
   }
   return std::nullopt;
 }
 
-Expected<PageRequest> parse_ipc_request(const platform::SchemeRequest& request) {
+Expected<PageRequest> parse_ipc_request(platform::SchemeRequest request) {
   PageRequest parsed;
+  Envelope& envelope = parsed.envelope;
+  acl::Request& gated = parsed.request;
 
   // 1. The command: the path without its "/", percent-decoded.
-  parsed.command = url::percent_decode_to_utf8(path_of(request.uri));
+  gated.command_key = url::percent_decode_to_utf8(path_of(request.uri));
 
   // 2. The content type; absent means raw bytes.
   std::string content_type(kOctetStream);
   if (const auto header = find_header(request, "Content-Type")) {
-    auto essence = mime_type_essence(*header);
+    auto essence = mimesniff::mime_type_essence(*header);
     if (!essence) return make_error("unknown content type");
     content_type = *std::move(essence);
   }
@@ -117,7 +108,7 @@ Expected<PageRequest> parse_ipc_request(const platform::SchemeRequest& request) 
   // 3. The invoke key.
   auto key = required_text_header(request, names::kInvokeKeyHeader);
   if (!key) return Unexpected(key.error());
-  parsed.invoke_key = std::string(*key);
+  envelope.invoke_key = std::string(*key);
 
   // 4. The address of the page.
   const auto origin = find_header(request, "Origin");
@@ -125,24 +116,24 @@ Expected<PageRequest> parse_ipc_request(const platform::SchemeRequest& request) 
   if (!is_header_text(*origin)) return make_error("Origin header value must be a string");
   auto page = url::parse(*origin);
   if (!page) return make_error("Origin header is not a valid URL");
-  parsed.url = *std::move(page);
+  gated.page_url = *std::move(page);
 
   // 5. The callback ids.
   auto callback = id_header(request, names::kCallbackHeader);
   if (!callback) return Unexpected(callback.error());
-  parsed.callback = *callback;
+  envelope.callback = *callback;
   auto error = id_header(request, names::kErrorHeader);
   if (!error) return Unexpected(error.error());
-  parsed.error = *error;
+  envelope.error = *error;
 
   // 6. The body, by content type.
-  auto body = parse_body(content_type, request.body);
+  auto body = parse_body(content_type, std::move(request.body));
   if (!body) return Unexpected(body.error());
-  parsed.body = *std::move(body);
+  gated.body = *std::move(body);
 
-  parsed.headers.reserve(request.headers.size());
-  for (const platform::Header& header : request.headers) {
-    parsed.headers.emplace_back(header.name, header.value);
+  gated.headers.reserve(request.headers.size());
+  for (platform::Header& header : request.headers) {
+    gated.headers.emplace_back(std::move(header.name), std::move(header.value));
   }
   return parsed;
 }

@@ -13,8 +13,8 @@ namespace velmora::bridge {
 
 // Reads the fields in a fixed order and stops at the first failure: command
 // (from the path), content type, invoke key, Origin, callback id, error id,
-// body.
-Expected<PageRequest> parse_ipc_request(const platform::SchemeRequest& request);
+// body. The body and headers are moved into the page request.
+Expected<PageRequest> parse_ipc_request(platform::SchemeRequest request);
 
 // The value of the first header called `name` (compared without regard to
 // ASCII case), or nothing.

@@ -12,23 +12,32 @@ constexpr std::uint16_t kServerError = 500;
 
 }  // namespace
 
-std::optional<platform::SchemeResponse> handle_ipc_scheme(const BridgeHost& host,
-                                                          const platform::SchemeRequest& request) {
-  // 1.
-  if (request.method == "OPTIONS") return scheme_preflight();
-  // 2.
-  if (request.method != "POST") return scheme_failure(kMethodNotAllowed, kMethodNotAllowedText);
-  // 3.
-  if (!host.find_webview || host.find_webview() == nullptr) {
-    return scheme_failure(kServerError, kNoWebViewText);
+void handle_ipc_scheme(const BridgeHost& host, platform::SchemeRequest request,
+                       platform::SchemeResponder respond) {
+  // 1. A CORS preflight is allowed, with any header.
+  if (request.method == "OPTIONS") {
+    respond(scheme_preflight());
+    return;
   }
-  // 4.
-  auto parsed = parse_ipc_request(request);
-  if (!parsed) return scheme_failure(kServerError, parsed.error().message);
-  // 5.
-  Flow flow = pass_on(host, *std::move(parsed));
-  if (const auto* reply = std::get_if<acl::Reply>(&flow)) return scheme_reply(*reply);
-  return std::nullopt;
+  // 2. Only a POST carries a request.
+  if (request.method != "POST") {
+    respond(scheme_failure(kMethodNotAllowed, kMethodNotAllowedText));
+    return;
+  }
+  // 3. The web view it came from must still be there.
+  if (!host.webview.find_webview || host.webview.find_webview() == nullptr) {
+    respond(scheme_failure(kServerError, kNoWebViewText));
+    return;
+  }
+  // 4. Parse it; the first failure is the answer.
+  auto parsed = parse_ipc_request(std::move(request));
+  if (!parsed) {
+    respond(scheme_failure(kServerError, parsed.error().message));
+    return;
+  }
+  // 5. Pass it on; its reply is this request's response.
+  pass_on(host, *std::move(parsed),
+          [respond = std::move(respond)](acl::Reply reply) { respond(scheme_reply(reply)); });
 }
 
 }  // namespace velmora::bridge

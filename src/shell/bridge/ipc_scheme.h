@@ -1,7 +1,7 @@
 // The IPC scheme's request handler.
 #pragma once
 
-#include <optional>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "shell/bridge/bridge_host.h"
@@ -12,9 +12,9 @@ inline constexpr std::string_view kMethodNotAllowedText = "only POST and OPTIONS
 inline constexpr std::string_view kNoWebViewText = "failed to acquire webview reference";
 
 // Answers preflights, refuses other methods than POST, parses a POST and
-// passes it on. No answer (the request stays pending) when the invoke key
-// did not match, or when a command answers later through the document.
-std::optional<platform::SchemeResponse> handle_ipc_scheme(const BridgeHost& host,
-                                                          const platform::SchemeRequest& request);
+// passes it on; the reply comes back as this request's response. A request
+// with a wrong invoke key is never answered.
+void handle_ipc_scheme(const BridgeHost& host, platform::SchemeRequest request,
+                       platform::SchemeResponder respond);
 
 }  // namespace velmora::bridge

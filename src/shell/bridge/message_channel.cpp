@@ -7,34 +7,27 @@
 namespace velmora::bridge {
 
 void handle_channel_message(const BridgeHost& host, const platform::PostedMessage& message) {
-  platform::WebView* webview = host.find_webview ? host.find_webview() : nullptr;
+  const auto& find_webview = host.webview.find_webview;
+  platform::WebView* webview = find_webview ? find_webview() : nullptr;
   if (webview == nullptr) return;  // the document is gone with its web view
 
-  // 1.
-  auto parsed = parse_channel_message(message.text);
+  // 1. and 2. Parse it, with the message's source as the page's address; a
+  // failure goes to the posting document's console.
+  auto parsed = parse_channel_message(message);
   if (!parsed) {
     webview->evaluate_script(console_error_script(parsed.error().message));
     return;
   }
-  // 2.
-  auto source = url::parse(message.source_url);
-  if (!source) {
-    webview->evaluate_script(
-        console_error_script("the message's source is not a valid URL: " + message.source_url));
-    return;
-  }
-  PageRequest request{std::move(parsed->command),
-                      parsed->callback,
-                      parsed->error,
-                      std::move(parsed->invoke_key),
-                      *std::move(source),
-                      acl::RequestBody(std::move(parsed->payload)),
-                      std::move(parsed->headers)};
-  // 3.
-  Flow flow = pass_on(host, std::move(request));
-  if (const auto* reply = std::get_if<acl::Reply>(&flow)) {
-    webview->evaluate_script(callback_script(*reply, parsed->callback, parsed->error));
-  }
+  // 3. Pass it on; its reply runs the page's callback in the document, if
+  // the web view is still there by then.
+  const Envelope& envelope = parsed->envelope;
+  acl::Responder respond = [find_webview, callback = envelope.callback,
+                            error = envelope.error](acl::Reply reply) {
+    if (platform::WebView* document = find_webview()) {
+      document->evaluate_script(callback_script(reply, callback, error));
+    }
+  };
+  pass_on(host, *std::move(parsed), std::move(respond));
 }
 
 }  // namespace velmora::bridge

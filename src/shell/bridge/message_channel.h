@@ -7,8 +7,8 @@
 
 namespace velmora::bridge {
 
-// Parses the text, passes it on, and answers by running the callback in the
-// bound web view; a text that does not parse is reported to its console.
+// Parses the text and passes it on; the reply runs the page's callback in
+// the bound web view. A text that does not parse is reported to its console.
 void handle_channel_message(const BridgeHost& host, const platform::PostedMessage& message);
 
 }  // namespace velmora::bridge

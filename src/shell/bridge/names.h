@@ -33,9 +33,11 @@ inline constexpr std::string_view kResponseStatusHeader = "x-velmora-response-st
 // Marks elements whose press drags the window.
 inline constexpr std::string_view kDragRegionAttribute = "data-velmora-drag-region";
 
-// The message handler WebKitGTK pages post to (the GTK backend registers it
-// under the same name).
-inline constexpr std::string_view kWebKitMessageHandler = "velmora";
+// The message handler pages post to where the engine names its handlers
+// (WebKit: window.webkit.messageHandlers.velmora). The web view is given it
+// with the message channel's callback; the web-view layer script receives
+// it as a template value.
+inline constexpr std::string_view kMessageHandler = "velmora";
 
 // The command that fetches channel data; the request gate never gates it.
 inline constexpr std::string_view kChannelFetchCommand = acl::kChannelFetchCommand;

@@ -1,10 +1,20 @@
 #include "shell/bridge/page_bridge.h"
 
-#include "shell/bridge/equip.h"
+#include <cstdio>
+
+#include "shell/bridge/ipc_scheme.h"
+#include "shell/bridge/message_channel.h"
+#include "shell/bridge/names.h"
 #include "shell/scheme_names.h"
 
 namespace velmora::bridge {
 namespace {
+
+void write_stderr_line(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
 
 acl::OriginRules origin_rules(platform::CustomSchemeForm form) {
   return {form,
@@ -30,8 +40,9 @@ PageBridge::PageBridge(RunSettings settings, PageScripts scripts, acl::AccessAut
 
 Expected<std::unique_ptr<PageBridge>> PageBridge::create(RunSettings settings,
                                                          acl::AccessAuthority authority) {
-  auto scripts = PageScripts::render(settings.invoke_key, settings.os);
+  auto scripts = PageScripts::render(settings.invoke_key, settings.os, settings.scheme_form);
   if (!scripts) return make_error("cannot render the page bridge: " + scripts.error().message);
+  if (!settings.diagnostic) settings.diagnostic = write_stderr_line;
   return std::unique_ptr<PageBridge>(
       new PageBridge(std::move(settings), *std::move(scripts), std::move(authority)));
 }
@@ -41,15 +52,27 @@ Status PageBridge::add_module(std::string registration_name,
   return modules_.add(std::move(registration_name), std::move(module));
 }
 
-Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding binding) {
-  return bridge::equip(webview, BridgeConfig{&scripts_,
-                                             settings_.invoke_key,
-                                             std::move(binding.window_label),
-                                             std::move(binding.webview_label),
-                                             std::move(binding.module_scripts),
-                                             &gate_,
-                                             std::move(binding.find_webview),
-                                             {}});
+Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding binding,
+                         std::span<const std::string> module_scripts) {
+  auto scripts = scripts_.for_webview(binding.window_label, binding.webview_label, module_scripts);
+  if (!scripts) return Unexpected(scripts.error());
+  for (std::string& script : *scripts) webview.document_start_scripts.push_back(std::move(script));
+
+  // Both handlers share one host record; it lives as long as the web view.
+  auto host = std::make_shared<const BridgeHost>(
+      BridgeHost{settings_.invoke_key, &gate_, std::move(binding), settings_.diagnostic});
+
+  webview.schemes.push_back(
+      {std::string(shell::kIpcScheme),
+       [host](platform::SchemeRequest request, platform::SchemeResponder respond) {
+         handle_ipc_scheme(*host, std::move(request), std::move(respond));
+       },
+       shell::kSchemeSecurity});
+  webview.message_handler = std::string(names::kMessageHandler);
+  webview.on_message = [host](const platform::PostedMessage& message) {
+    handle_channel_message(*host, message);
+  };
+  return {};
 }
 
 }  // namespace velmora::bridge

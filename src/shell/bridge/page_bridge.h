@@ -6,8 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "shell/acl/access_authority.h"
@@ -15,6 +16,7 @@
 #include "shell/acl/module_registry.h"
 #include "shell/acl/request_gate.h"
 #include "shell/acl/shared_authority.h"
+#include "shell/bridge/bridge_host.h"
 #include "shell/bridge/page_scripts.h"
 #include "support/expected.h"
 
@@ -27,16 +29,8 @@ struct RunSettings {
   std::string invoke_key;
   TargetOs os = native_target_os();
   platform::CustomSchemeForm scheme_form = platform::CustomSchemeForm::kSchemeLocalhost;
-};
-
-// Which web view a set of handlers serves.
-struct WebViewBinding {
-  std::string window_label;
-  std::string webview_label;
-  // Page scripts of the program's modules, in registration order.
-  std::vector<std::string> module_scripts;
-  // The bound web view, or null once it is gone.
-  std::function<platform::WebView*()> find_webview;
+  // Writes one diagnostic line; empty: the process's standard error stream.
+  std::function<void(std::string_view)> diagnostic;
 };
 
 class PageBridge {
@@ -44,7 +38,12 @@ class PageBridge {
   static Expected<std::unique_ptr<PageBridge>> create(RunSettings settings,
                                                       acl::AccessAuthority authority);
 
-  Status equip(platform::WebViewAttributes& webview, WebViewBinding binding);
+  // Appends the bridge's scripts to the web view's document-start scripts,
+  // with `module_scripts` (the page scripts of the program's modules, in
+  // registration order) in their place; adds the IPC scheme and sets the
+  // message channel's handler. Both handlers serve `binding`.
+  Status equip(platform::WebViewAttributes& webview, WebViewBinding binding,
+               std::span<const std::string> module_scripts);
 
   acl::SharedAuthority& authority() { return authority_; }
 

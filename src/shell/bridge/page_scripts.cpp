@@ -8,13 +8,21 @@
 namespace velmora::bridge {
 namespace {
 
-std::string_view ipc_layer(TargetOs os) {
-  return os == TargetOs::Windows ? scripts::kIpcLayerWebView2 : scripts::kIpcLayerWebKit;
+// The web-view layer: WebView2 has one unnamed channel; WebKit pages post to
+// the named message handler.
+Expected<std::string> ipc_layer(TargetOs os) {
+  if (os == TargetOs::Windows) return std::string(scripts::kIpcLayerWebView2);
+  return fill_template(scripts::kIpcLayerWebKit,
+                       {{"message_handler", js_string_literal(names::kMessageHandler)}});
+}
+
+// How the scripts name the engine's form of custom-scheme addresses.
+std::string_view scheme_form_name(platform::CustomSchemeForm form) {
+  return form == platform::CustomSchemeForm::kHttpLocalhostHost ? "http-localhost"
+                                                                : "scheme-localhost";
 }
 
 }  // namespace
-
-std::string_view os_name(TargetOs os) { return os == TargetOs::Windows ? "windows" : "linux"; }
 
 std::string wrap_module_script(std::string_view script) {
   std::string wrapped = "(function () { ";
@@ -22,20 +30,24 @@ std::string wrap_module_script(std::string_view script) {
   return wrapped;
 }
 
-Expected<PageScripts> PageScripts::render(std::string_view invoke_key, TargetOs os) {
-  const std::string os_literal = js_string_literal(os_name(os));
+Expected<PageScripts> PageScripts::render(std::string_view invoke_key, TargetOs os,
+                                          platform::CustomSchemeForm scheme_form) {
+  const std::string form_literal = js_string_literal(scheme_form_name(scheme_form));
   PageScripts rendered;
-  rendered.os_ = os;
+
+  auto layer = ipc_layer(os);
+  if (!layer) return Unexpected(layer.error());
+  rendered.layer_ = *std::move(layer);
 
   auto transport =
       fill_template(scripts::kInvokeTransport,
                     {{"invoke_key", js_string_literal(invoke_key)},
-                     {"os_name", os_literal},
+                     {"custom_scheme_form", form_literal},
                      {"channel_fetch_command", js_string_literal(names::kChannelFetchCommand)}});
   if (!transport) return Unexpected(transport.error());
   rendered.transport_ = *std::move(transport);
 
-  auto core = fill_template(scripts::kCore, {{"os_name", os_literal}});
+  auto core = fill_template(scripts::kCore, {{"custom_scheme_form", form_literal}});
   if (!core) return Unexpected(core.error());
   rendered.core_ = *std::move(core);
 
@@ -60,7 +72,7 @@ Expected<std::vector<std::string>> PageScripts::for_webview(
 
   std::vector<std::string> out;
   out.reserve(5 + module_scripts.size() + shell_module_scripts_.size());
-  out.emplace_back(ipc_layer(os_));
+  out.push_back(layer_);
   out.emplace_back(scripts::kShellPresence);
   out.push_back(transport_);
   out.push_back(*std::move(metadata));

@@ -14,22 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/expected.h"
 
 namespace velmora::bridge {
 
 // The operating system the scripts are rendered for. It picks the
-// web-view layer, the form of custom-scheme addresses and path punctuation.
+// web-view layer and the path punctuation.
 enum class TargetOs : std::uint8_t { Linux, Windows };
-
-// "linux" or "windows", as pages see it.
-std::string_view os_name(TargetOs os);
 
 class PageScripts {
  public:
-  // Renders the per-run scripts. Fails only when a script file lost one of
-  // its placeholders.
-  static Expected<PageScripts> render(std::string_view invoke_key, TargetOs os);
+  // Renders the per-run scripts; `scheme_form` is the engine's form of
+  // custom-scheme addresses, which the transport and convertFileSrc use.
+  // Fails only when a script file lost one of its placeholders.
+  static Expected<PageScripts> render(std::string_view invoke_key, TargetOs os,
+                                      platform::CustomSchemeForm scheme_form);
 
   // Every script of one web view, in injection order. `module_scripts` are
   // the page scripts of the program's modules, in registration order.
@@ -37,12 +37,10 @@ class PageScripts {
                                                  std::string_view webview_label,
                                                  std::span<const std::string> module_scripts) const;
 
-  TargetOs os() const { return os_; }
-
  private:
   PageScripts() = default;
 
-  TargetOs os_ = TargetOs::Linux;
+  std::string layer_;
   std::string transport_;
   std::string core_;
   std::vector<std::string> shell_module_scripts_;  // path, event, window

@@ -2,29 +2,16 @@
 // the invoke-key test, then the request gate.
 #pragma once
 
-#include <variant>
-
-#include "shell/acl/reply.h"
+#include "shell/acl/request.h"
 #include "shell/bridge/bridge_host.h"
 #include "shell/bridge/page_request.h"
 
 namespace velmora::bridge {
 
-// The request carried a wrong key; it gets no reply.
-struct Dropped {
-  friend bool operator==(const Dropped&, const Dropped&) = default;
-};
-// A command took the request and answers later by running the callback in
-// the document.
-struct AnsweredLater {
-  friend bool operator==(const AnsweredLater&, const AnsweredLater&) = default;
-};
-
-using Flow = std::variant<Dropped, acl::Reply, AnsweredLater>;
-
-// A reply known by the time the gate returns (the gate's own, or a
-// command's that answered at once) comes back as the result; a later one
-// is delivered through runCallback in the bound web view.
-Flow pass_on(const BridgeHost& host, PageRequest request);
+// A request with a wrong invoke key is dropped: one diagnostic line that
+// names no key, and `respond` is never called. Any other goes to the gate
+// with the labels of the bound web view, and its one reply goes to
+// `respond`, at once or later.
+void pass_on(const BridgeHost& host, PageRequest page_request, acl::Responder respond);
 
 }  // namespace velmora::bridge

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/text/ascii.h"
+
 namespace velmora::bridge {
 namespace {
 
 constexpr std::string_view kPrefix = "__TEMPLATE_";
 constexpr std::string_view kSuffix = "__";
 
-bool is_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+bool is_name_char(char c) {
+  return text::is_ascii_lower_alpha(c) || text::is_ascii_digit(c) || c == '_';
+}
 
 // The end of the placeholder name that starts at `from`: names are lower
 // case words joined by single underscores, and the suffix follows.

@@ -43,6 +43,14 @@ Expected<std::string> proxy_argument(const url::Url& proxy);
 // mean no language preference and give "en-US".
 std::string language_from_system_locale(std::string_view system_name);
 
+// How the web view answers a page that asks for a new window (nothing
+// opens) or to close its window (the web view goes, the window stays open).
+// Navigation is never restricted.
+inline constexpr platform::NewWindowPolicy kNewWindowPolicy =
+    platform::NewWindowPolicy::kOpenNothing;
+inline constexpr platform::PageClosePolicy kPageClosePolicy =
+    platform::PageClosePolicy::kDropWebView;
+
 // Window keys that shape the engine's settings.
 struct WebKeys {
   bool zoom_hotkeys_enabled = false;

@@ -65,9 +65,11 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
 
   App app(backend);
   // The shell owns the access authority from here on, behind the bridge's gate.
-  auto page_bridge = bridge::PageBridge::create(
-      {state_->invoke_key, bridge::native_target_os(), backend.custom_scheme_form()},
-      std::move(context.authority));
+  bridge::RunSettings bridge_settings;
+  bridge_settings.invoke_key = state_->invoke_key;
+  bridge_settings.scheme_form = backend.custom_scheme_form();
+  auto page_bridge =
+      bridge::PageBridge::create(std::move(bridge_settings), std::move(context.authority));
   if (!page_bridge) {
     return Unexpected(StartFailure{StartFailure::Stage::kBuild, page_bridge.error().message});
   }

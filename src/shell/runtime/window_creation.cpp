@@ -60,6 +60,8 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
   webview.label = definition.label;
   webview.url = start_address(definition);
   webview.engine = *std::move(engine);
+  webview.new_window = engine::kNewWindowPolicy;
+  webview.page_close = engine::kPageClosePolicy;
   webview.drag_drop_enabled = definition.drag_drop_enabled;
   // The shell's own drag events; nothing in this program listens to them.
   webview.on_drag = [](const platform::DragEvent&) {};
@@ -68,24 +70,28 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
   const std::string window_origin =
       assets::window_origin(webview.url, form, definition.use_https_scheme);
   const assets::AssetProvider* provider = context_.assets.get();
-  webview.schemes.push_back(
-      {std::string(shell::kAppLocalScheme),
-       [provider, window_origin, form](const platform::SchemeRequest& request)
-           -> std::optional<platform::SchemeResponse> {
-         return assets::serve(*provider, request.uri, window_origin, form);
-       }});
+  webview.schemes.push_back({std::string(shell::kAppLocalScheme),
+                             [provider, window_origin, form](platform::SchemeRequest request,
+                                                             platform::SchemeResponder respond) {
+                               respond(assets::serve(*provider, request.uri, window_origin, form));
+                             },
+                             shell::kSchemeSecurity});
 
   // The page bridge: its scripts with the modules' page scripts, the IPC
   // scheme and the message channel.
-  bridge::WebViewBinding binding{definition.label, definition.label, {}, {}};
+  std::vector<std::string> module_scripts;
   for (const auto& module : modules_) {
-    if (module.page_script) binding.module_scripts.push_back(*module.page_script);
+    if (module.page_script) module_scripts.push_back(*module.page_script);
   }
-  binding.find_webview = [&backend = backend_, label = definition.label]() -> platform::WebView* {
-    platform::Window* window = backend.find_window(label);
-    return window != nullptr ? window->webview() : nullptr;
-  };
-  if (auto equipped = page_bridge_.equip(webview, std::move(binding)); !equipped) return equipped;
+  bridge::WebViewBinding binding{
+      definition.label, definition.label,
+      [&backend = backend_, label = definition.label]() -> platform::WebView* {
+        platform::Window* window = backend.find_window(label);
+        return window != nullptr ? window->webview() : nullptr;
+      }};
+  if (auto equipped = page_bridge_.equip(webview, std::move(binding), module_scripts); !equipped) {
+    return equipped;
+  }
 
   auto created = backend_.create_window(
       window::to_window_attributes(definition, context_.default_window_icon), std::move(webview));

@@ -3,33 +3,31 @@
 #include <limits>
 #include <optional>
 
+#include "support/text/ascii.h"
+
 namespace velmora::semver {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool is_identifier_char(char c) { return text::is_ascii_alphanumeric(c) || c == '-'; }
 
 // <numeric identifier> ::= "0" | <positive digit> <digits>, within uint64.
-Expected<std::uint64_t> parse_numeric(std::string_view text, std::string_view what) {
-  if (text.empty()) return make_error("empty " + std::string(what) + " version number");
+Expected<std::uint64_t> parse_numeric(std::string_view digits, std::string_view what) {
+  if (digits.empty()) return make_error("empty " + std::string(what) + " version number");
   std::uint64_t value = 0;
-  for (char c : text) {
-    if (!is_digit(c)) {
+  for (char c : digits) {
+    if (!text::is_ascii_digit(c)) {
       return make_error("invalid character '" + std::string(1, c) + "' in " + std::string(what) +
                         " version number");
     }
     const auto digit = static_cast<std::uint64_t>(c - '0');
     if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-      return make_error(std::string(what) + " version number " + std::string(text) +
+      return make_error(std::string(what) + " version number " + std::string(digits) +
                         " is too large");
     }
     value = value * 10 + digit;
   }
-  if (text.size() > 1 && text.front() == '0') {
-    return make_error(std::string(what) + " version number " + std::string(text) +
+  if (digits.size() > 1 && digits.front() == '0') {
+    return make_error(std::string(what) + " version number " + std::string(digits) +
                       " has a leading zero");
   }
   return value;
@@ -39,21 +37,21 @@ enum class Section { PreRelease, Build };
 
 // Dot-separated identifiers, none empty; numeric pre-release identifiers
 // must not carry leading zeros, build identifiers may.
-Status check_identifiers(std::string_view text, Section section) {
+Status check_identifiers(std::string_view identifiers, Section section) {
   const std::string what = section == Section::PreRelease ? "pre-release" : "build metadata";
-  if (text.empty()) return make_error("empty " + what);
+  if (identifiers.empty()) return make_error("empty " + what);
   std::size_t start = 0;
   while (true) {
-    const std::size_t dot = text.find('.', start);
-    const std::string_view id =
-        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::size_t dot = identifiers.find('.', start);
+    const std::string_view id = identifiers.substr(
+        start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (id.empty()) return make_error("empty identifier in " + what);
     bool numeric = true;
     for (char c : id) {
       if (!is_identifier_char(c)) {
         return make_error("invalid character '" + std::string(1, c) + "' in " + what);
       }
-      numeric = numeric && is_digit(c);
+      numeric = numeric && text::is_ascii_digit(c);
     }
     if (section == Section::PreRelease && numeric && id.size() > 1 && id.front() == '0') {
       return make_error("numeric pre-release identifier " + std::string(id) +

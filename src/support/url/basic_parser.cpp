@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "support/url/ascii.h"
+#include "support/url/code_points.h"
 #include "support/url/failure.h"
 #include "support/url/ip_address.h"
 #include "support/url/percent_encoding.h"
@@ -40,7 +40,7 @@ bool is_double_dot_segment(std::string_view s) {
 
 // An ASCII alphanumeric, '+', '-' or '.'.
 bool is_scheme_code_point(char c) {
-  return detail::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+  return text::is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
 }
 
 bool contains_tab_or_newline(std::string_view input) {
@@ -60,7 +60,7 @@ class BasicParser {
         spendable_base_(spendable_base),
         url_(url),
         state_override_(state_override) {
-    // 2.-3. Remove all ASCII tab or newline; most inputs have none.
+    // 2.-3. Remove all ASCII tab or newline from input; most inputs have none.
     if (contains_tab_or_newline(input_)) {
       cleaned_.reserve(input_.size());
       for (const char c : input_) {
@@ -68,15 +68,15 @@ class BasicParser {
       }
       input_ = cleaned_;
     }
-    // 4.
+    // 4. Let state be state override if given, or scheme start state otherwise.
     state_ = state_override.value_or(State::kSchemeStart);
     special_ = is_special_scheme(url_.scheme);
     file_ = url_.scheme == "file";
   }
 
   Expected<void, ParseError> run() {
-    // 9. Run the state machine; the pointer steps past the end only once,
-    // onto the EOF code point.
+    // 9. Keep running the state machine by switching on state; the pointer
+    // steps past the end only once, onto the EOF code point.
     for (;; ++pointer_) {
       const int c = pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : kEof;
       const Step step = run_state(c);
@@ -176,7 +176,9 @@ class BasicParser {
     pointer_ = end - 1;
   }
 
-  // https://url.spec.whatwg.org/#shorten-a-urls-path
+  // https://url.spec.whatwg.org/#shorten-a-urls-path: remove path's last
+  // item, unless url's scheme is "file" and its path is a single normalized
+  // Windows drive letter.
   void shorten_path() {
     std::vector<std::string>& path = url_.path;
     if (file() && path.size() == 1 && detail::is_normalized_windows_drive_letter(path[0])) {
@@ -232,35 +234,42 @@ class BasicParser {
     return fail("URL parser reached an unknown state");
   }
 
+  // https://url.spec.whatwg.org/#scheme-start-state
   Step scheme_start_state(int c) {
-    // 1.
-    if (c != kEof && detail::is_ascii_alpha(static_cast<char>(c))) {
+    // 1. If c is an ASCII alpha, append c, lowercased, to buffer, and set
+    // state to scheme state.
+    if (c != kEof && text::is_ascii_alpha(static_cast<char>(c))) {
       // NOTE: takes the scheme state's run of scheme code points too.
       std::size_t end = pointer_ + 1;
       while (end < input_.size() && is_scheme_code_point(input_[end])) ++end;
       buffer_.append(input_.substr(pointer_, end - pointer_));
-      for (char& code_point : buffer_) code_point = detail::to_ascii_lower(code_point);
+      for (char& code_point : buffer_) code_point = text::to_ascii_lower(code_point);
       pointer_ = end - 1;
       state_ = State::kScheme;
     } else if (!overridden()) {
-      // 2.
+      // 2. Otherwise, if state override is not given, set state to no scheme
+      // state and decrease pointer by 1.
       reconsume_in(State::kNoScheme);
     } else {
-      // 3.
+      // 3. Otherwise, return failure.
       return fail("scheme must start with an ASCII letter");
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#scheme-state
   Step scheme_state(int c) {
-    // 1.
+    // 1. If c is an ASCII alphanumeric, "+", "-" or ".", append c, lowercased,
+    // to buffer.
     if (c != kEof && is_scheme_code_point(static_cast<char>(c))) {
-      buffer_.push_back(detail::to_ascii_lower(static_cast<char>(c)));
+      buffer_.push_back(text::to_ascii_lower(static_cast<char>(c)));
       return Step::kNext;
     }
+    // 2. Otherwise, if c is ":":
     if (c == ':') {
-      // 2.1 A setter may not switch between special and non-special
-      // schemes, nor to "file" when the URL has what file URLs cannot hold.
+      // 2.1. If state override is given, return when the URL would switch
+      // between special and non-special schemes, or to "file" while it
+      // includes credentials or a port, or from "file" with an empty host.
       if (overridden()) {
         const bool url_special = special();
         const bool buffer_special = is_special_scheme(buffer_);
@@ -268,30 +277,35 @@ class BasicParser {
         if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return Step::kReturn;
         if (file() && url_.host && url_.host->empty()) return Step::kReturn;
       }
-      // 2.2
+      // 2.2. Set url's scheme to buffer.
       set_scheme(buffer_);
-      // 2.3
+      // 2.3. If state override is given, set url's port to null if it is the
+      // scheme's default port, and return.
       if (overridden()) {
         if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
         return Step::kReturn;
       }
-      // 2.4
+      // 2.4. Set buffer to the empty string.
       buffer_.clear();
       if (file()) {
-        // 2.5
+        // 2.5. If url's scheme is "file", set state to file state.
         state_ = State::kFile;
       } else if (special() && base_ != nullptr && base_->scheme == url_.scheme) {
-        // 2.6
+        // 2.6. Otherwise, if url is special and base has the same scheme, set
+        // state to special relative or authority state.
         state_ = State::kSpecialRelativeOrAuthority;
       } else if (special()) {
-        // 2.7
+        // 2.7. Otherwise, if url is special, set state to special authority
+        // slashes state.
         state_ = State::kSpecialAuthoritySlashes;
       } else if (remaining_starts_with('/')) {
-        // 2.8
+        // 2.8. Otherwise, if remaining starts with "/", set state to path or
+        // authority state and increase pointer by 1.
         state_ = State::kPathOrAuthority;
         ++pointer_;
       } else {
-        // 2.9
+        // 2.9. Otherwise, set url's path to the empty string and set state to
+        // opaque path state.
         url_.path.assign(1, std::string());
         url_.has_opaque_path = true;
         state_ = State::kOpaquePath;
@@ -299,78 +313,100 @@ class BasicParser {
       return Step::kNext;
     }
     if (!overridden()) {
-      // 3. Not a scheme after all: start over without one.
+      // 3. Otherwise, if state override is not given, set buffer to the empty
+      // string, state to no scheme state, and start over from the first code
+      // point in input: not a scheme after all.
       buffer_.clear();
       state_ = State::kNoScheme;
       pointer_ = std::numeric_limits<std::size_t>::max();
       return Step::kNext;
     }
-    // 4.
+    // 4. Otherwise, return failure.
     return fail("scheme contains a code point other than an ASCII alphanumeric, '+', '-' or '.'");
   }
 
+  // https://url.spec.whatwg.org/#no-scheme-state
   Step no_scheme_state(int c) {
-    // 1.
+    // 1. If base is null, or base has an opaque path and c is not "#",
+    // return failure.
     if (base_ == nullptr || (base_->has_opaque_path && c != '#')) {
       return fail(base_ == nullptr ? "relative URL without a base URL"
                                    : "relative URL against a base URL with an opaque path");
     }
     if (base_->has_opaque_path && c == '#') {
-      // 2.
+      // 2. Otherwise, if base has an opaque path and c is "#", take base's
+      // scheme, path and query, set url's fragment to the empty string and
+      // state to fragment state.
       set_scheme(base_->scheme);
       take_from_base(&Url::path);
       url_.has_opaque_path = true;
       take_from_base(&Url::query);
       start_fragment();
     } else if (base_->scheme != "file") {
-      // 3.
+      // 3. Otherwise, if base's scheme is not "file", set state to relative
+      // state and decrease pointer by 1.
       reconsume_in(State::kRelative);
     } else {
-      // 4.
+      // 4. Otherwise, set state to file state and decrease pointer by 1.
       reconsume_in(State::kFile);
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#special-relative-or-authority-state
   Step special_relative_or_authority_state(int c) {
     if (c == '/' && remaining_starts_with('/')) {
+      // 1. If c is "/" and remaining starts with "/", set state to special
+      // authority ignore slashes state and increase pointer by 1.
       state_ = State::kSpecialAuthorityIgnoreSlashes;
       ++pointer_;
     } else {
+      // 2. Otherwise, set state to relative state and decrease pointer by 1.
       reconsume_in(State::kRelative);
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#path-or-authority-state
   Step path_or_authority_state(int c) {
     if (c == '/') {
+      // 1. If c is "/", set state to authority state.
       state_ = State::kAuthority;
     } else {
+      // 2. Otherwise, set state to path state and decrease pointer by 1.
       reconsume_in(State::kPath);
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#relative-state
   Step relative_state(int c) {
-    // 2.
+    // 1. (Assert: base's scheme is not "file".)
+    // 2. Set url's scheme to base's scheme.
     set_scheme(base_->scheme);
     if (c == '/' || (special() && c == '\\')) {
-      // 3.-4.
+      // 3.-4. If c is "/", or url is special and c is "\", set state to
+      // relative slash state.
       state_ = State::kRelativeSlash;
       return Step::kNext;
     }
-    // 5.1
+    // 5.1. Otherwise, set url's username, password, host, port, path and
+    // query to base's.
     copy_authority_from_base();
     take_from_base(&Url::path);
     take_from_base(&Url::query);
     if (c == '?') {
-      // 5.2
+      // 5.2. If c is "?", set url's query to the empty string and state to
+      // query state.
       start_query();
     } else if (c == '#') {
-      // 5.3
+      // 5.3. Otherwise, if c is "#", set url's fragment to the empty string
+      // and state to fragment state.
       start_fragment();
     } else if (c != kEof) {
-      // 5.4
+      // 5.4. Otherwise, if c is not the EOF code point, set url's query to
+      // null, shorten url's path, set state to path state and decrease
+      // pointer by 1.
       url_.query.reset();
       shorten_path();
       reconsume_in(State::kPath);
@@ -378,45 +414,62 @@ class BasicParser {
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#relative-slash-state
   Step relative_slash_state(int c) {
     if (special() && (c == '/' || c == '\\')) {
-      // 1.
+      // 1. If url is special and c is "/" or "\", set state to special
+      // authority ignore slashes state.
       state_ = State::kSpecialAuthorityIgnoreSlashes;
     } else if (c == '/') {
-      // 2.
+      // 2. Otherwise, if c is "/", set state to authority state.
       state_ = State::kAuthority;
     } else {
-      // 3.
+      // 3. Otherwise, set url's username, password, host and port to base's,
+      // state to path state, and decrease pointer by 1.
       copy_authority_from_base();
       reconsume_in(State::kPath);
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#special-authority-slashes-state
   Step special_authority_slashes_state(int c) {
     state_ = State::kSpecialAuthorityIgnoreSlashes;
     if (c == '/' && remaining_starts_with('/')) {
+      // 1. If c is "/" and remaining starts with "/", set state to special
+      // authority ignore slashes state and increase pointer by 1.
       ++pointer_;
     } else {
+      // 2. Otherwise, set state to special authority ignore slashes state and
+      // decrease pointer by 1.
       decrease_pointer();
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
   Step special_authority_ignore_slashes_state(int c) {
+    // 1. If c is neither "/" nor "\", set state to authority state and
+    // decrease pointer by 1. (2. Otherwise the slash is skipped.)
     if (c != '/' && c != '\\') {
       reconsume_in(State::kAuthority);
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#authority-state
   Step authority_state(int c) {
+    // 1. If c is "@":
     if (c == '@') {
-      // 1.2 A second '@' belongs to the credentials.
+      // 1.2. If atSignSeen is true, prepend "%40" to buffer: a second "@"
+      // belongs to the credentials.
       if (at_sign_seen_) buffer_.insert(0, "%40");
-      // 1.3
+      // 1.3. Set atSignSeen to true.
       at_sign_seen_ = true;
-      // 1.4 The first ':' separates username and password.
+      // 1.4. For each code point in buffer: the first ":" sets
+      // passwordTokenSeen; every other code point is UTF-8 percent-encoded
+      // with the userinfo set and appended to url's password if
+      // passwordTokenSeen is true, to its username otherwise.
       for (const char code_point : buffer_) {
         if (code_point == ':' && !password_token_seen_) {
           password_token_seen_ = true;
@@ -425,17 +478,21 @@ class BasicParser {
         detail::append_utf8_percent_encoded(password_token_seen_ ? url_.password : url_.username,
                                             code_point, EncodeSet::kUserinfo);
       }
-      // 1.5
+      // 1.5. Set buffer to the empty string.
       buffer_.clear();
     } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-      // 2.1
+      // 2. Otherwise, if c is the EOF code point, "/", "?" or "#", or url is
+      // special and c is "\":
+      // 2.1. If atSignSeen is true and buffer is the empty string, return
+      // failure.
       if (at_sign_seen_ && buffer_.empty()) return fail("URL has credentials but no host");
-      // 2.2 Go back and read the buffer again as the host.
+      // 2.2. Decrease pointer by buffer's length + 1, set buffer to the empty
+      // string and state to host state: the buffer is read again as the host.
       decrease_pointer(buffer_.size() + 1);
       buffer_.clear();
       state_ = State::kHost;
     } else {
-      // 3.
+      // 3. Otherwise, append c to buffer.
       append_run(buffer_, [special = special()](char next) {
         return next == '@' || next == '/' || next == '?' || next == '#' ||
                (special && next == '\\');
@@ -456,34 +513,42 @@ class BasicParser {
     return true;
   }
 
+  // https://url.spec.whatwg.org/#host-state and https://url.spec.whatwg.org/#hostname-state
   Step host_state(int c) {
     if (overridden() && file()) {
-      // 1.
+      // 1. If state override is given and url's scheme is "file", decrease
+      // pointer by 1 and set state to file host state.
       reconsume_in(State::kFileHost);
     } else if (c == ':' && !inside_brackets_) {
-      // 2.1
+      // 2. Otherwise, if c is ":" and insideBrackets is false:
+      // 2.1. If buffer is the empty string, return failure.
       if (buffer_.empty()) return fail("URL has a port but no host");
-      // 2.2
+      // 2.2. If state override is hostname state, return failure.
       if (state_override_ == State::kHostname) return fail("hostname cannot include a port");
-      // 2.3-2.5
+      // 2.3.-2.5. Host-parse buffer (failure is failure), set url's host to
+      // the result, buffer to the empty string and state to port state.
       if (!set_host_from_buffer()) return Step::kFailure;
       state_ = State::kPort;
     } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
-      // 3.
+      // 3. Otherwise, if c is the EOF code point, "/", "?" or "#", or url is
+      // special and c is "\", decrease pointer by 1, and:
       decrease_pointer();
-      // 3.1
+      // 3.1. If url is special and buffer is the empty string, return failure.
       if (special() && buffer_.empty()) return fail("URL of a special scheme has an empty host");
-      // 3.2
+      // 3.2. Otherwise, if state override is given, buffer is the empty string
+      // and url includes credentials or has a port, return failure.
       if (overridden() && buffer_.empty() && (url_.includes_credentials() || url_.port)) {
         return fail("host cannot be emptied while the URL has credentials or a port");
       }
-      // 3.3-3.5
+      // 3.3.-3.5. Host-parse buffer (failure is failure), set url's host to
+      // the result, buffer to the empty string and state to path start state.
       if (!set_host_from_buffer()) return Step::kFailure;
       state_ = State::kPathStart;
-      // 3.6
+      // 3.6. If state override is given, return.
       if (overridden()) return Step::kReturn;
     } else {
-      // 4.
+      // 4. Otherwise, "[" sets insideBrackets to true and "]" to false, and c
+      // is appended to buffer.
       if (c == '[') inside_brackets_ = true;
       if (c == ']') inside_brackets_ = false;
       if (inside_brackets_ || c == ']') {
@@ -498,14 +563,20 @@ class BasicParser {
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#port-state
   Step port_state(int c) {
-    if (c != kEof && detail::is_ascii_digit(static_cast<char>(c))) {
-      // 1.
+    if (c != kEof && text::is_ascii_digit(static_cast<char>(c))) {
+      // 1. If c is an ASCII digit, append c to buffer.
       buffer_.push_back(static_cast<char>(c));
       return Step::kNext;
     }
+    // 2. Otherwise, if c is the EOF code point, "/", "?" or "#", url is special
+    // and c is "\", or state override is given:
     if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') || overridden()) {
-      // 2.1
+      // 2.1. If buffer is not the empty string: read it as a decimal port
+      // (failure past 65535), set url's port to it, or to null when it is the
+      // scheme's default port, empty buffer, and return if state override is
+      // given.
       if (!buffer_.empty()) {
         std::uint32_t port = 0;
         for (const char digit : buffer_) {
@@ -521,36 +592,43 @@ class BasicParser {
         buffer_.clear();
         if (overridden()) return Step::kReturn;
       }
-      // 2.2
+      // 2.2. If state override is given, return failure.
       if (overridden()) return fail("port must start with a digit");
-      // 2.3
+      // 2.3. Set state to path start state and decrease pointer by 1.
       reconsume_in(State::kPathStart);
       return Step::kNext;
     }
-    // 3.
+    // 3. Otherwise, return failure.
     return fail("port contains a non-digit");
   }
 
+  // https://url.spec.whatwg.org/#file-state
   Step file_state(int c) {
-    // 1.-2.
+    // 1.-2. Set url's scheme to "file" and its host to the empty string.
     set_scheme("file");
     url_.host.emplace();
     if (c == '/' || c == '\\') {
-      // 3.
+      // 3. If c is "/" or "\", set state to file slash state.
       state_ = State::kFileSlash;
     } else if (base_ != nullptr && base_->scheme == "file") {
-      // 4.1
+      // 4. Otherwise, if base is non-null and base's scheme is "file":
+      // 4.1. Set url's host, path and query to base's.
       take_from_base(&Url::host);
       take_from_base(&Url::path);
       take_from_base(&Url::query);
       if (c == '?') {
-        // 4.2
+        // 4.2. If c is "?", set url's query to the empty string and state to
+        // query state.
         start_query();
       } else if (c == '#') {
-        // 4.3
+        // 4.3. Otherwise, if c is "#", set url's fragment to the empty string
+        // and state to fragment state.
         start_fragment();
       } else if (c != kEof) {
-        // 4.4
+        // 4.4. Otherwise, if c is not the EOF code point: set url's query to
+        // null; shorten url's path unless the rest of input starts with a
+        // Windows drive letter, in which case empty it; set state to path
+        // state and decrease pointer by 1.
         url_.query.reset();
         if (!detail::starts_with_windows_drive_letter(input_.substr(pointer_))) {
           shorten_path();
@@ -560,19 +638,23 @@ class BasicParser {
         reconsume_in(State::kPath);
       }
     } else {
-      // 5.
+      // 5. Otherwise, set state to path state and decrease pointer by 1.
       reconsume_in(State::kPath);
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#file-slash-state
   Step file_slash_state(int c) {
     if (c == '/' || c == '\\') {
-      // 1.
+      // 1. If c is "/" or "\", set state to file host state.
       state_ = State::kFileHost;
       return Step::kNext;
     }
-    // 2.1
+    // 2.1. Otherwise, if base's scheme is "file", set url's host to base's
+    // host and, unless the rest of input starts with a Windows drive letter,
+    // append base's path[0] to url's path when it is a normalized Windows
+    // drive letter.
     if (base_ != nullptr && base_->scheme == "file") {
       url_.host = base_->host;
       if (!detail::starts_with_windows_drive_letter(input_.substr(pointer_)) &&
@@ -580,29 +662,38 @@ class BasicParser {
         url_.path.push_back(base_->path[0]);
       }
     }
-    // 2.2
+    // 2.2. Set state to path state and decrease pointer by 1.
     reconsume_in(State::kPath);
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#file-host-state
   Step file_host_state(int c) {
     if (c != kEof && c != '/' && c != '\\' && c != '?' && c != '#') {
-      // 2.
+      // 2. Otherwise, append c to buffer.
       buffer_.push_back(static_cast<char>(c));
       return Step::kNext;
     }
-    // 1.
+    // 1. If c is the EOF code point, "/", "\", "?" or "#", decrease pointer
+    // by 1 and then:
     decrease_pointer();
     if (!overridden() && detail::is_windows_drive_letter(buffer_)) {
-      // 1.1 The buffer stays: the path state takes it as the first segment.
+      // 1.1. If state override is not given and buffer is a Windows drive
+      // letter, set state to path state. The buffer stays: the path state
+      // takes it as the first segment.
       state_ = State::kPath;
     } else if (buffer_.empty()) {
-      // 1.2
+      // 1.2. Otherwise, if buffer is the empty string, set url's host to the
+      // empty string, return if state override is given, and set state to
+      // path start state.
       url_.host.emplace();
       if (overridden()) return Step::kReturn;
       state_ = State::kPathStart;
     } else {
-      // 1.3
+      // 1.3. Otherwise, host-parse buffer (failure is failure), turn
+      // "localhost" into the empty string, set url's host to it, return if
+      // state override is given, and set buffer to the empty string and state
+      // to path start state.
       if (!set_host_from_buffer()) return Step::kFailure;
       if (url_.host == "localhost") url_.host->clear();
       if (overridden()) return Step::kReturn;
@@ -611,32 +702,40 @@ class BasicParser {
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#path-start-state
   Step path_start_state(int c) {
     if (special()) {
-      // 1.
+      // 1. If url is special, set state to path state and, if c is neither
+      // "/" nor "\", decrease pointer by 1.
       state_ = State::kPath;
       if (c != '/' && c != '\\') decrease_pointer();
     } else if (!overridden() && c == '?') {
-      // 2.
+      // 2. Otherwise, if state override is not given and c is "?", set url's
+      // query to the empty string and state to query state.
       start_query();
     } else if (!overridden() && c == '#') {
-      // 3.
+      // 3. Otherwise, if state override is not given and c is "#", set url's
+      // fragment to the empty string and state to fragment state.
       start_fragment();
     } else if (c != kEof) {
-      // 4.
+      // 4. Otherwise, if c is not the EOF code point, set state to path state
+      // and, if c is not "/", decrease pointer by 1.
       state_ = State::kPath;
       if (c != '/') decrease_pointer();
     } else if (overridden() && !url_.host) {
-      // 5.
+      // 5. Otherwise, if state override is given and url's host is null,
+      // append the empty string to url's path.
       url_.path.emplace_back();
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#path-state
   Step path_state(int c) {
     const bool slash = c == '/' || (special() && c == '\\');
     if (!(c == kEof || slash || (!overridden() && (c == '?' || c == '#')))) {
-      // 2.3
+      // 2.3. Otherwise, UTF-8 percent-encode c using the path percent-encode
+      // set and append the result to buffer.
       append_encoded_run(buffer_, EncodeSet::kPath,
                          [special = special(), overridden = overridden()](char next) {
                            return next == '/' || (special && next == '\\') ||
@@ -644,15 +743,21 @@ class BasicParser {
                          });
       return Step::kNext;
     }
+    // 1. If c is the EOF code point or "/", url is special and c is "\", or
+    // state override is not given and c is "?" or "#":
     if (is_double_dot_segment(buffer_)) {
-      // 1.2
+      // 1.2. If buffer is a double-dot segment, shorten url's path and, if c
+      // is not a slash, append the empty string to url's path.
       shorten_path();
       if (!slash) url_.path.emplace_back();
     } else if (is_single_dot_segment(buffer_)) {
-      // 1.3
+      // 1.3. Otherwise, if buffer is a single-dot segment and c is not a
+      // slash, append the empty string to url's path.
       if (!slash) url_.path.emplace_back();
     } else {
-      // 1.4 Windows drive letter quirk: "C|" becomes "C:".
+      // 1.4. Otherwise, if url's scheme is "file", its path is empty and
+      // buffer is a Windows drive letter, replace buffer's second code point
+      // with ":" ("C|" becomes "C:"); append buffer to url's path.
       if (file() && url_.path.empty() && detail::is_windows_drive_letter(buffer_)) {
         buffer_[1] = ':';
       }
@@ -660,28 +765,34 @@ class BasicParser {
       if (url_.path.capacity() == 0) url_.path.reserve(4);
       url_.path.push_back(std::move(buffer_));
     }
-    // 1.5
+    // 1.5. Set buffer to the empty string.
     buffer_.clear();
     if (c == '?') {
-      // 1.6
+      // 1.6. If c is "?", set url's query to the empty string and state to
+      // query state.
       start_query();
     } else if (c == '#') {
-      // 1.7
+      // 1.7. If c is "#", set url's fragment to the empty string and state
+      // to fragment state.
       start_fragment();
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state (the opaque path state)
   Step opaque_path_state(int c) {
     std::string& path = url_.path.front();
     if (c == '?') {
-      // 1.
+      // 1. If c is "?", set url's query to the empty string and state to
+      // query state.
       start_query();
     } else if (c == '#') {
-      // 2.
+      // 2. Otherwise, if c is "#", set url's fragment to the empty string and
+      // state to fragment state.
       start_fragment();
     } else if (c == ' ') {
-      // 3. A space before the query or fragment is encoded so that it
+      // 3. Otherwise, if c is U+0020 SPACE, append "%20" to url's path if
+      // remaining starts with "?" or "#", else a space: so that the space
       // survives a round trip.
       if (remaining_starts_with('?') || remaining_starts_with('#')) {
         path.append("%20");
@@ -689,23 +800,30 @@ class BasicParser {
         path.push_back(' ');
       }
     } else if (c != kEof) {
-      // 4.
+      // 4. Otherwise, if c is not the EOF code point, UTF-8 percent-encode c
+      // using the C0 control percent-encode set and append it to url's path.
       append_encoded_run(path, EncodeSet::kC0Control,
                          [](char next) { return next == '?' || next == '#' || next == ' '; });
     }
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#query-state
   Step query_state(int c) {
-    // NOTE: the output encoding is always UTF-8, which is stateless, so the
-    // query is encoded as it is read instead of through a buffer.
+    // 1. The encoding is always UTF-8.
+    // NOTE: UTF-8 is stateless, so the query is percent-encoded as it is read
+    // instead of through a buffer.
     if ((!overridden() && c == '#') || c == kEof) {
-      // 2.
+      // 2. If state override is not given and c is "#", or c is the EOF code
+      // point: (2.1.-2.3. the buffer is already in url's query) 2.4. if c is
+      // "#", set url's fragment to the empty string and state to fragment
+      // state.
       if (c == '#') {
         start_fragment();
       }
     } else {
-      // 3.
+      // 3. Otherwise, append c to buffer, percent-encoded with the
+      // special-query set if url is special and the query set otherwise.
       append_encoded_run(
           *url_.query, special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery,
           [overridden = overridden()](char next) { return !overridden && next == '#'; });
@@ -713,7 +831,10 @@ class BasicParser {
     return Step::kNext;
   }
 
+  // https://url.spec.whatwg.org/#fragment-state
   Step fragment_state(int c) {
+    // 1. If c is not the EOF code point, UTF-8 percent-encode c using the
+    // fragment percent-encode set and append it to url's fragment.
     if (c != kEof) {
       append_encoded_run(*url_.fragment, EncodeSet::kFragment, [](char) { return false; });
     }
@@ -737,7 +858,8 @@ class BasicParser {
   ParseError error_;
 };
 
-// 1.2-1.3 Leading and trailing C0 control or space.
+// https://url.spec.whatwg.org/#concept-basic-url-parser steps 1.2.-1.3.: remove any
+// leading and trailing C0 control or space from input.
 std::string_view trim_c0_control_or_space(std::string_view input) {
   while (!input.empty() && detail::is_c0_control_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && detail::is_c0_control_or_space(input.back())) input.remove_suffix(1);
@@ -774,8 +896,8 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
   // Scheme: at most five ASCII letters, then "://".
   char scheme[5];
   std::size_t pos = 0;
-  for (; pos < input.size() && pos < sizeof scheme && detail::is_ascii_alpha(input[pos]); ++pos) {
-    scheme[pos] = detail::to_ascii_lower(input[pos]);
+  for (; pos < input.size() && pos < sizeof scheme && text::is_ascii_alpha(input[pos]); ++pos) {
+    scheme[pos] = text::to_ascii_lower(input[pos]);
   }
   const std::string_view scheme_view(scheme, pos);
   if (input.substr(pos, 3) != "://" || !is_special_scheme(scheme_view)) return false;
@@ -784,11 +906,10 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
 
   // Host: no '@' (credentials), '[' or '%' in it, and empty only for "file".
   const std::size_t host_start = pos + 3;
-  pos = skip_plain(input, host_start, [](char c) {
-    return detail::is_ascii_alphanumeric(c) || c == '-' || c == '.';
-  });
+  pos = skip_plain(input, host_start,
+                   [](char c) { return text::is_ascii_alphanumeric(c) || c == '-' || c == '.'; });
   std::string& host = url.host.emplace(input.substr(host_start, pos - host_start));
-  for (char& c : host) c = detail::to_ascii_lower(c);
+  for (char& c : host) c = text::to_ascii_lower(c);
   if (file && host == "localhost") host.clear();
   if (host.empty() ? !file : detail::ends_in_a_number(host)) return false;
 
@@ -797,7 +918,7 @@ bool parse_simple_special_url(std::string_view input, Url& url) {
     if (file) return false;
     std::uint32_t port = 0;
     const std::size_t digits_start = ++pos;
-    for (; pos < input.size() && detail::is_ascii_digit(input[pos]); ++pos) {
+    for (; pos < input.size() && text::is_ascii_digit(input[pos]); ++pos) {
       port = port * 10 + static_cast<std::uint32_t>(input[pos] - '0');
       if (port > 0xFFFF) return false;
     }

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "support/url/ascii.h"
+#include "support/url/code_points.h"
 #include "support/url/failure.h"
 
 namespace velmora::url {
@@ -33,7 +33,7 @@ constexpr std::uint32_t kIgnoredErrors =
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4 |
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
-// https://url.spec.whatwg.org/#concept-domain-to-ascii-ascii (Unicode ToASCII)
+// https://url.spec.whatwg.org/#domain-parser-toascii (Unicode ToASCII)
 Expected<std::string, ParseError> unicode_to_ascii(std::string_view domain) {
   const UIDNA* processor = uts46_processor();
   if (processor == nullptr) return detail::failure("IDNA processing is unavailable");
@@ -63,28 +63,31 @@ Expected<std::string, ParseError> unicode_to_ascii(std::string_view domain) {
 }  // namespace
 
 Expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
-  // 5. NOTE: ASCII domains are only lowercased, whatever Unicode ToASCII
+  // 1.-4. Steps for beStrict true and validation errors only.
+  // 5. If domain is an ASCII string, result is domain, lowercased.
+  // NOTE: ASCII domains are only lowercased, whatever Unicode ToASCII
   // would say, for web compatibility. This is also the fast path: one pass
   // lowercases and looks for non-ASCII and forbidden code points.
   std::string result(domain.size(), '\0');
   bool ascii = true;
   bool forbidden = false;
   for (std::size_t i = 0; i < domain.size(); ++i) {
-    ascii = ascii && detail::is_ascii(domain[i]);
+    ascii = ascii && text::is_ascii(domain[i]);
     forbidden = forbidden || detail::is_forbidden_domain_code_point(domain[i]);
-    result[i] = detail::to_ascii_lower(domain[i]);
+    result[i] = text::to_ascii_lower(domain[i]);
   }
   if (!ascii) {
-    // 6. Otherwise run Unicode ToASCII.
+    // 6. Otherwise, result is domain parser ToASCII of domain; failure is
+    // failure.
     auto converted = unicode_to_ascii(domain);
     if (!converted) return converted;
     result = std::move(*converted);
     forbidden = false;
     for (const char c : result) forbidden = forbidden || detail::is_forbidden_domain_code_point(c);
   }
-  // 7. An empty result is failure.
+  // 7. If result is the empty string, return failure.
   if (result.empty()) return detail::failure("domain is empty");
-  // 8. So is a forbidden domain code point.
+  // 8. If result contains a forbidden domain code point, return failure.
   if (forbidden) {
     return detail::failure("domain \"" + std::string(domain) +
                            "\" contains a forbidden code point");

@@ -2,7 +2,7 @@
 // dot-separated numbers in decimal, octal ("0" prefix) or hex ("0x" prefix).
 #include <optional>
 
-#include "support/url/ascii.h"
+#include "support/url/code_points.h"
 #include "support/url/failure.h"
 #include "support/url/ip_address.h"
 
@@ -14,9 +14,9 @@ namespace {
 constexpr std::uint64_t kSaturated = std::uint64_t{1} << 40;
 
 bool is_radix_digit(char c, unsigned radix) {
-  if (radix == 16) return is_ascii_hex_digit(c);
+  if (radix == 16) return text::is_ascii_hex_digit(c);
   if (radix == 8) return c >= '0' && c <= '7';
-  return is_ascii_digit(c);
+  return text::is_ascii_digit(c);
 }
 
 // https://url.spec.whatwg.org/#ipv4-number-parser (the validation-error flag
@@ -39,7 +39,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   std::uint64_t output = 0;
   for (const char c : input) {
     if (!is_radix_digit(c, radix)) return std::nullopt;
-    output = output * radix + hex_value(c);
+    output = output * radix + text::hex_value(c);
     if (output > kSaturated) output = kSaturated;
   }
   return output;
@@ -59,7 +59,7 @@ bool ends_in_a_number(std::string_view input) {
   // 5. A non-empty run of ASCII digits ("09" is caught later by the IPv4 parser).
   if (!last.empty()) {
     bool all_digits = true;
-    for (const char c : last) all_digits = all_digits && is_ascii_digit(c);
+    for (const char c : last) all_digits = all_digits && text::is_ascii_digit(c);
     if (all_digits) return true;
   }
   // 6. Or anything the IPv4 number parser accepts, which leaves "0x" + hex digits.

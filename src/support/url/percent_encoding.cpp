@@ -2,8 +2,8 @@
 // (https://url.spec.whatwg.org/#percent-encoded-bytes).
 #include "support/url/percent_encoding.h"
 
-#include "support/url/ascii.h"
-#include "support/url/utf8.h"
+#include "support/text/utf8.h"
+#include "support/url/code_points.h"
 
 namespace velmora::url {
 namespace detail {
@@ -68,8 +68,8 @@ std::string percent_decode(std::string_view input) {
   output.reserve(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
     if (detail::starts_with_percent_encoded_byte(input.substr(i))) {
-      output.push_back(static_cast<char>(detail::hex_value(input[i + 1]) << 4 |
-                                         detail::hex_value(input[i + 2])));
+      output.push_back(
+          static_cast<char>(text::hex_value(input[i + 1]) << 4 | text::hex_value(input[i + 2])));
       i += 2;
     } else {
       output.push_back(input[i]);
@@ -79,7 +79,7 @@ std::string percent_decode(std::string_view input) {
 }
 
 std::string percent_decode_to_utf8(std::string_view input) {
-  return detail::utf8_decode_without_bom(percent_decode(input));
+  return text::to_well_formed_utf8(percent_decode(input));
 }
 
 }  // namespace velmora::url

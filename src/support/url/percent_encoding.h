@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/text/ascii.h"
 #include "support/url/url.h"
 
 namespace velmora::url::detail {
@@ -19,10 +20,9 @@ inline bool in_encode_set(unsigned char byte, EncodeSet set) {
 
 // https://url.spec.whatwg.org/#percent-encode
 inline void append_percent_encoded_byte(std::string& out, unsigned char byte) {
-  static constexpr char kUpperHex[] = "0123456789ABCDEF";
   out.push_back('%');
-  out.push_back(kUpperHex[byte >> 4]);
-  out.push_back(kUpperHex[byte & 0xF]);
+  out.push_back(text::upper_hex_digit(byte >> 4U));
+  out.push_back(text::upper_hex_digit(byte));
 }
 
 // https://url.spec.whatwg.org/#code-point-percent-encode-after-encoding with

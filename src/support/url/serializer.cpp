@@ -10,12 +10,12 @@ namespace {
 
 // https://url.spec.whatwg.org/#url-path-serializer
 void append_path(std::string& output, const Url& url) {
-  // 1.
+  // 1. If url has an opaque path, return url's path.
   if (url.has_opaque_path) {
     if (!url.path.empty()) output.append(url.path.front());
     return;
   }
-  // 3.
+  // 2.-3. For each segment of url's path, append "/" and segment.
   for (const std::string& segment : url.path) {
     output.push_back('/');
     output.append(segment);
@@ -32,10 +32,12 @@ std::string Url::href() const { return serialize(); }
 
 // https://url.spec.whatwg.org/#concept-url-serializer
 std::string Url::serialize(bool exclude_fragment) const {
-  // 1.
+  // 1. Let output be url's scheme and ":" concatenated.
   std::string output = scheme;
   output.push_back(':');
-  // 2.
+  // 2. If url's host is non-null, append "//", then the credentials
+  // ("username[:password]@") if url includes credentials, the host, and
+  // ":port" if url's port is non-null.
   if (host) {
     output.append("//");
     if (includes_credentials()) {
@@ -52,16 +54,19 @@ std::string Url::serialize(bool exclude_fragment) const {
       output.append(std::to_string(*port));
     }
   }
-  // 3. Keeps "web+demo:/.//not-a-host/" from reparsing with a host.
+  // 3. If url's host is null, url has no opaque path, and its path has more
+  // than one segment of which the first is empty, append "/.": this keeps
+  // "web+demo:/.//not-a-host/" from reparsing with a host.
   if (!host && !has_opaque_path && path.size() > 1 && path[0].empty()) output.append("/.");
-  // 4.
+  // 4. Append the result of URL path serializing url.
   append_path(output, *this);
-  // 5.
+  // 5. If url's query is non-null, append "?" and the query.
   if (query) {
     output.push_back('?');
     output.append(*query);
   }
-  // 6.
+  // 6. If exclude fragment is false and url's fragment is non-null, append
+  // "#" and the fragment.
   if (!exclude_fragment && fragment) {
     output.push_back('#');
     output.append(*fragment);

@@ -1,5 +1,5 @@
 // A compiled regular expression with ECMAScript "v"-flag semantics, the
-// component matcher of a URL pattern. The engine choice is explained in regex.cc.
+// component matcher of a URL pattern. The engine choice is explained in regex.cpp.
 #pragma once
 
 #include <memory>

@@ -2,7 +2,7 @@
 // Pattern Standard compiles them) into PCRE2 syntax with the same meaning.
 // The translator is also the validator: it rejects what an ECMAScript engine
 // rejects in unicode sets mode, so that errors surface when a pattern is
-// created. See regex.cc for the choice of engine.
+// created. See regex.cpp for the choice of engine.
 #pragma once
 
 #include <string>

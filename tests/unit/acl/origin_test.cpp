@@ -46,20 +46,35 @@ TEST(OriginClassification, HttpLocalhostSubdomainForm) {
                             {"https://velmora.localhost/", OriginKind::Local},
                             {"http://velmora.localhost:8080/", OriginKind::Local},
                             {"http://VELMORA.localhost/", OriginKind::Local},  // host is lowercased
+                            {"http://velmora%2Elocalhost/", OriginKind::Local},  // the same host
                             {"http://ipc.localhost/plugin%3Aopener", OriginKind::Local},
                             {"https://asset.localhost/a.png", OriginKind::Local},
-                            // Only the first host label is compared with the schemes.
-                            {"https://ipc.example.com/", OriginKind::Local},
-                            {"http://velmora.localhost.example.com/", OriginKind::Local},
+                            // Hosts that only begin with a registered scheme's name.
+                            {"https://ipc.evil.example/", OriginKind::Remote},
+                            {"https://ipc.example.com/", OriginKind::Remote},
+                            {"http://velmora.localhost.evil.example/", OriginKind::Remote},
+                            {"https://ipc.localhost.evil.example/", OriginKind::Remote},
+                            {"http://velmora.evil.example/", OriginKind::Remote},
+                            {"http://asset.localhost.example.com/", OriginKind::Remote},
+                            // A trailing dot names another host.
+                            {"http://VELMORA.localhost./", OriginKind::Remote},
+                            {"http://velmora.localhost.:8080/", OriginKind::Remote},
+                            {"http://velmora.localhost%2E/", OriginKind::Remote},
+                            // User info that looks like the host.
+                            {"http://velmora.localhost@evil.example/", OriginKind::Remote},
+                            {"http://velmora.localhost:80@evil.example/", OriginKind::Remote},
                             {"http://api.velmora.localhost/", OriginKind::Remote},
                             {"http://xvelmora.localhost/", OriginKind::Remote},
+                            {"http://xn--velmora.localhost/", OriginKind::Remote},
                             {"http://other.localhost/", OriginKind::Remote},
                             {"http://localhost/", OriginKind::Remote},
+                            {"http://127.0.0.1/", OriginKind::Remote},
                             {"https://localhost:47443/", OriginKind::Remote},
                             {"https://app.example.com/capsules", OriginKind::Remote},
                             {"velmora://localhost/", OriginKind::Remote},
                             {"ftp://velmora.localhost/", OriginKind::Remote},
                             {"ws://ipc.localhost/", OriginKind::Remote},
+                            {"blob:http://velmora.localhost/0a1b", OriginKind::Remote},
                             {"about:blank", OriginKind::Remote},
                             {"data:text/html,hi", OriginKind::Remote},
                         });
@@ -72,6 +87,13 @@ TEST(OriginClassification, SchemeLocalhostForm) {
                             {"velmora://localhost/index.html", OriginKind::Local},
                             {"ipc://localhost/plugin%3Aopener", OriginKind::Local},
                             {"asset://localhost/a.png", OriginKind::Local},
+                            // Registered schemes at any host but localhost.
+                            {"velmora://evil.example/", OriginKind::Remote},
+                            {"ipc://localhost.evil.example/", OriginKind::Remote},
+                            {"velmora://localhost./", OriginKind::Remote},
+                            {"velmora://localhost@evil.example/", OriginKind::Remote},
+                            {"ipc://127.0.0.1/", OriginKind::Remote},
+                            {"velmora:/index.html", OriginKind::Remote},
                             {"http://velmora.localhost/", OriginKind::Remote},
                             {"https://velmora.localhost/", OriginKind::Remote},
                             {"http://ipc.localhost/", OriginKind::Remote},

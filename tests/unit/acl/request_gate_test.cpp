@@ -71,8 +71,15 @@ class RequestGateTest : public ::testing::Test {
     EXPECT_TRUE(modules_.add(std::string(kChannelModule), channel_));
   }
 
-  GateOutcome judge(Request r) {
-    return gate_.judge(std::move(r), [this](Reply reply) { replies_.push_back(std::move(reply)); });
+  // The one reply the request got while the gate ran; a second one fails
+  // the test.
+  std::optional<Reply> judge(Request r) {
+    std::optional<Reply> answer;
+    gate_.judge(std::move(r), [&answer](Reply reply) {
+      EXPECT_FALSE(answer) << "a second reply: " << std::get<nlohmann::json>(reply.value);
+      answer = std::move(reply);
+    });
+    return answer;
   }
 
   std::shared_ptr<RecordingModule> opener_ =
@@ -83,7 +90,6 @@ class RequestGateTest : public ::testing::Test {
   SharedAuthority authority_;
   ModuleRegistry modules_;
   RequestGate gate_{authority_, modules_, app_, windows_rules()};
-  std::vector<Reply> replies_;
 };
 
 TEST_F(RequestGateTest, RefusesEveryModuleCommandWithTheFullKey) {
@@ -106,13 +112,12 @@ TEST_F(RequestGateTest, RefusesEveryModuleCommandWithTheFullKey) {
   for (const auto& key : keys) {
     for (std::string_view page : pages) {
       SCOPED_TRACE(key + " from " + std::string(page));
-      const GateOutcome outcome = judge(request(key, page, "main", "side"));
-      EXPECT_EQ(outcome, GateOutcome(Reply::error("Command " + key + " not allowed by ACL")));
+      EXPECT_EQ(judge(request(key, page, "main", "side")),
+                Reply::error("Command " + key + " not allowed by ACL"));
     }
   }
   EXPECT_TRUE(opener_->calls.empty());
   EXPECT_TRUE(app_.calls.empty());
-  EXPECT_TRUE(replies_.empty());
 }
 
 TEST_F(RequestGateTest, AnswersKeysWithoutThePrefixAsNotFound) {
@@ -126,33 +131,33 @@ TEST_F(RequestGateTest, AnswersKeysWithoutThePrefixAsNotFound) {
   };
   for (const auto& [key, text] : cases) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(judge(request(key)), GateOutcome(Reply::error(text)));
+    EXPECT_EQ(judge(request(key)), Reply::error(text));
   }
   ASSERT_EQ(app_.calls.size(), std::size(cases));
   EXPECT_EQ(app_.calls.back(), "");
 }
 
 TEST_F(RequestGateTest, RefusalValueIsAJsonString) {
-  const GateOutcome outcome = judge(request("plugin:opener|open_url"));
-  const Reply& reply = std::get<Reply>(outcome);
-  EXPECT_EQ(reply.kind, ReplyKind::Error);
-  EXPECT_EQ(std::get<nlohmann::json>(reply.value).dump(),
+  const std::optional<Reply> reply = judge(request("plugin:opener|open_url"));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->kind, ReplyKind::Error);
+  EXPECT_EQ(std::get<nlohmann::json>(reply->value).dump(),
             R"("Command plugin:opener|open_url not allowed by ACL")");
 }
 
 TEST_F(RequestGateTest, ChannelFetchPassesTheGate) {
+  // The module answers with the key it was given.
+  const Reply fetched = Reply::ok(nlohmann::json(std::string(kChannelFetchCommand)));
   for (std::string_view page : {kRemotePage, kLocalPage}) {
-    EXPECT_EQ(judge(request(std::string(kChannelFetchCommand), page)), GateOutcome(Dispatched{}));
+    EXPECT_EQ(judge(request(std::string(kChannelFetchCommand), page)), fetched);
   }
   EXPECT_EQ(channel_->calls, (std::vector<std::string>{"fetch", "fetch"}));
   EXPECT_EQ(channel_->grant_counts, (std::vector<std::size_t>{0, 0}));
-  EXPECT_EQ(replies_.size(), 2u);
 }
 
 TEST_F(RequestGateTest, TheAppsOwnHandlerTakesBareCommands) {
-  EXPECT_EQ(judge(request("greet")), GateOutcome(Dispatched{}));
-  ASSERT_EQ(replies_.size(), 1u);
-  EXPECT_EQ(replies_[0], Reply::ok(nlohmann::json("hello")));
+  EXPECT_EQ(judge(request("greet")), Reply::ok(nlohmann::json("hello")));
+  EXPECT_EQ(app_.calls, std::vector<std::string>{"greet"});
 }
 
 GrantSet opener_grants() {
@@ -171,26 +176,25 @@ class GrantedGateTest : public RequestGateTest {
 };
 
 TEST_F(GrantedGateTest, GrantedCommandsReachTheirModuleWithTheGrantList) {
-  EXPECT_EQ(judge(request("plugin:opener|open_url", kLocalPage)), GateOutcome(Dispatched{}));
+  EXPECT_EQ(judge(request("plugin:opener|open_url", kLocalPage)),
+            Reply::ok(nlohmann::json("plugin:opener|open_url")));
   EXPECT_EQ(opener_->calls, std::vector<std::string>{"open_url"});
   EXPECT_EQ(opener_->grant_counts, std::vector<std::size_t>{1});
-  ASSERT_EQ(replies_.size(), 1u);
-  EXPECT_EQ(replies_[0], Reply::ok(nlohmann::json("plugin:opener|open_url")));
   // The grant's window pattern and local context must both match.
   EXPECT_EQ(judge(request("plugin:opener|open_url", kLocalPage, "other", "other")),
-            GateOutcome(Reply::error("Command plugin:opener|open_url not allowed by ACL")));
+            Reply::error("Command plugin:opener|open_url not allowed by ACL"));
   EXPECT_EQ(judge(request("plugin:opener|open_url", kRemotePage)),
-            GateOutcome(Reply::error("Command plugin:opener|open_url not allowed by ACL")));
+            Reply::error("Command plugin:opener|open_url not allowed by ACL"));
 }
 
 TEST_F(GrantedGateTest, UnknownModulesAndCommandsAreNotFoundByCommandName) {
-  // The module does not handle open_path.
+  // The module does not handle open_path; the gate answers, once.
   EXPECT_EQ(judge(request("plugin:opener|open_path", kLocalPage)),
-            GateOutcome(Reply::error("Command open_path not found")));
+            Reply::error("Command open_path not found"));
+  EXPECT_EQ(opener_->calls, std::vector<std::string>{"open_path"});
   // No module is registered as "absent".
   EXPECT_EQ(judge(request("plugin:absent|open_url", kLocalPage)),
-            GateOutcome(Reply::error("Command open_url not found")));
-  EXPECT_TRUE(replies_.empty());
+            Reply::error("Command open_url not found"));
 }
 
 class DeclaredAppManifestTest : public RequestGateTest {
@@ -206,12 +210,11 @@ class DeclaredAppManifestTest : public RequestGateTest {
 };
 
 TEST_F(DeclaredAppManifestTest, AppCommandsNeedAGrant) {
-  EXPECT_EQ(judge(request("greet", kLocalPage)), GateOutcome(Dispatched{}));
-  EXPECT_EQ(judge(request("greet", kRemotePage)),
-            GateOutcome(Reply::error("Command greet not allowed by ACL")));
-  EXPECT_EQ(judge(request("other", kLocalPage)),
-            GateOutcome(Reply::error("Command other not allowed by ACL")));
-  EXPECT_EQ(judge(request(std::string(kChannelFetchCommand))), GateOutcome(Dispatched{}));
+  EXPECT_EQ(judge(request("greet", kLocalPage)), Reply::ok(nlohmann::json("hello")));
+  EXPECT_EQ(judge(request("greet", kRemotePage)), Reply::error("Command greet not allowed by ACL"));
+  EXPECT_EQ(judge(request("other", kLocalPage)), Reply::error("Command other not allowed by ACL"));
+  EXPECT_EQ(judge(request(std::string(kChannelFetchCommand))),
+            Reply::ok(nlohmann::json(std::string(kChannelFetchCommand))));
   EXPECT_EQ(app_.calls, std::vector<std::string>{"greet"});
 }
 

@@ -8,6 +8,12 @@
 namespace velmora::bridge {
 namespace {
 
+constexpr std::string_view kSource = "https://localhost:47443/capsules";
+
+Expected<PageRequest> parse(std::string text, std::string source = std::string(kSource)) {
+  return parse_channel_message({std::move(text), std::move(source)});
+}
+
 struct FailureCase {
   std::string text;
   std::string message;
@@ -49,25 +55,42 @@ TEST(ChannelMessage, FailuresNameWhatIsWrong) {
        "invalid message: field __VELMORA_INVOKE_KEY__ must be a string"},
   };
   for (const FailureCase& c : cases) {
-    auto parsed = parse_channel_message(c.text);
+    auto parsed = parse(c.text);
     ASSERT_FALSE(parsed) << c.text;
     EXPECT_EQ(parsed.error().message, c.message) << c.text;
   }
 }
 
 TEST(ChannelMessage, ReadsAFullMessage) {
-  auto parsed = parse_channel_message(
-      R"({"cmd":"plugin:window|start_dragging","callback":4294967295,"error":0,)"
-      R"("options":{"headers":{"x-a":"1","x-b":"2"},"customProtocolIpcBlocked":true},)"
-      R"("payload":{"n":[1,2]},"__VELMORA_INVOKE_KEY__":"key"})");
+  auto parsed =
+      parse(R"({"cmd":"plugin:window|start_dragging","callback":4294967295,"error":0,)"
+            R"("options":{"headers":{"x-a":"1","x-b":"2"},"customProtocolIpcBlocked":true},)"
+            R"("payload":{"n":[1,2]},"__VELMORA_INVOKE_KEY__":"key"})");
   ASSERT_TRUE(parsed) << parsed.error().message;
-  EXPECT_EQ(parsed->command, "plugin:window|start_dragging");
-  EXPECT_EQ(parsed->callback, 4294967295u);
-  EXPECT_EQ(parsed->error, 0u);
-  EXPECT_EQ(parsed->payload, nlohmann::json({{"n", {1, 2}}}));
-  EXPECT_EQ(parsed->invoke_key, "key");
-  EXPECT_EQ(parsed->headers, (acl::RequestHeaders{{"x-a", "1"}, {"x-b", "2"}}));
-  EXPECT_TRUE(parsed->custom_protocol_ipc_blocked);
+  EXPECT_EQ(parsed->request.command_key, "plugin:window|start_dragging");
+  EXPECT_EQ(parsed->envelope.callback, 4294967295u);
+  EXPECT_EQ(parsed->envelope.error, 0u);
+  EXPECT_EQ(parsed->request.body, acl::RequestBody(nlohmann::json({{"n", {1, 2}}})));
+  EXPECT_EQ(parsed->envelope.invoke_key, "key");
+  EXPECT_EQ(parsed->request.headers, (acl::RequestHeaders{{"x-a", "1"}, {"x-b", "2"}}));
+  EXPECT_EQ(parsed->request.page_url.href(), kSource);
+  // The labels are the bound web view's, filled in after the parse.
+  EXPECT_EQ(parsed->request.window_label, "");
+  EXPECT_EQ(parsed->request.webview_label, "");
+}
+
+// The source is read after the text, so a text that does not parse is
+// reported as such whatever the source.
+TEST(ChannelMessage, SourceMustBeAnAddress) {
+  const std::string good = R"({"cmd":"c","callback":1,"error":2,"payload":{},)"
+                           R"("__VELMORA_INVOKE_KEY__":"k"})";
+  for (const char* source : {"", "not a url", "https://exa mple/"}) {
+    auto parsed = parse(good, source);
+    ASSERT_FALSE(parsed) << source;
+    EXPECT_EQ(parsed.error().message,
+              std::string("the message's source is not a valid URL: ") + source);
+    EXPECT_EQ(parse("[]", source).error().message, "invalid message: not a JSON object");
+  }
 }
 
 TEST(ChannelMessage, OptionsAndTheirMembersMayBeAbsent) {
@@ -75,11 +98,10 @@ TEST(ChannelMessage, OptionsAndTheirMembersMayBeAbsent) {
                               R"("options":{"headers":null,"customProtocolIpcBlocked":null},)"}) {
     const std::string text = std::string(R"({"cmd":"c","callback":1,"error":2,)") + options +
                              R"("payload":null,"__VELMORA_INVOKE_KEY__":"k"})";
-    auto parsed = parse_channel_message(text);
+    auto parsed = parse(text);
     ASSERT_TRUE(parsed) << text << ": " << parsed.error().message;
-    EXPECT_TRUE(parsed->headers.empty());
-    EXPECT_FALSE(parsed->custom_protocol_ipc_blocked);
-    EXPECT_TRUE(parsed->payload.is_null());
+    EXPECT_TRUE(parsed->request.headers.empty());
+    EXPECT_EQ(parsed->request.body, acl::RequestBody(nlohmann::json(nullptr)));
   }
 }
 

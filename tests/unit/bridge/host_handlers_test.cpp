@@ -1,17 +1,16 @@
-// The IPC scheme handler and the message-channel handler, from a parsed
-// request through the invoke-key test and the request gate to the reply.
+// The IPC scheme handler and the message-channel handler, from the request a
+// backend hands over through the parse, the invoke-key test and the request
+// gate to the reply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gate_fixture.h"
+#include "bridge_fixture.h"
 #include "platform/fake/fake_backend.h"
-#include "shell/bridge/bridge_host.h"
 #include "shell/bridge/invoke_key.h"
-#include "shell/bridge/ipc_scheme.h"
-#include "shell/bridge/message_channel.h"
 
 namespace velmora::bridge {
 namespace {
@@ -54,33 +53,41 @@ std::string channel_text(std::string_view command, std::string_view key = kKey,
          std::string(key) + "\"}";
 }
 
+// The handlers as the page bridge equips a web view with them, called as a
+// backend calls them.
 class HostHandlers : public ::testing::Test {
  protected:
   explicit HostHandlers(testing::EchoModule::Answer answer = testing::EchoModule::Answer::AtOnce)
-      : gates_(answer) {
-    platform::WebViewAttributes attributes;
-    attributes.label = "main";
-    attributes.url = std::string(kPage);
-    webview_ = std::make_unique<platform::fake::FakeWebView>(std::move(attributes));
-    host_.invoke_key = std::string(kKey);
-    host_.window_label = "main";
-    host_.webview_label = "main";
-    host_.gate = &gates_.gate();
-    host_.find_webview = [this]() -> platform::WebView* { return webview_.get(); };
-    host_.diagnostic = [this](std::string_view line) { diagnostics_.emplace_back(line); };
+      : bridge_(std::string(kKey), answer) {
+    platform::WebViewAttributes document;
+    document.label = "main";
+    document.url = std::string(kPage);
+    webview_ = std::make_unique<platform::fake::FakeWebView>(std::move(document));
+    bridge_.equip(handlers_, [this]() -> platform::WebView* { return webview_.get(); });
   }
 
-  std::optional<SchemeResponse> scheme(const SchemeRequest& request) {
-    return handle_ipc_scheme(host_, request);
+  // The response the IPC scheme gave by the time its handler returned; a
+  // later one is appended to responses_ when it comes.
+  std::optional<SchemeResponse> scheme(SchemeRequest request) {
+    const std::size_t before = responses_.size();
+    const auto ipc = std::find_if(handlers_.schemes.begin(), handlers_.schemes.end(),
+                                  [](const auto& scheme) { return scheme.name == "ipc"; });
+    EXPECT_NE(ipc, handlers_.schemes.end());
+    ipc->handler(std::move(request),
+                 [this](SchemeResponse response) { responses_.push_back(std::move(response)); });
+    EXPECT_LE(responses_.size(), before + 1);
+    if (responses_.size() == before) return std::nullopt;
+    return responses_.back();
   }
   void channel(std::string text, std::string source = std::string(kPage)) {
-    handle_channel_message(host_, {std::move(text), std::move(source)});
+    handlers_.on_message({std::move(text), std::move(source)});
   }
 
-  testing::GateFixture gates_;
+  testing::BridgeFixture bridge_;
   std::unique_ptr<platform::fake::FakeWebView> webview_;
-  BridgeHost host_;
-  std::vector<std::string> diagnostics_;
+  platform::WebViewAttributes handlers_;  // what the bridge equipped
+  std::vector<SchemeResponse> responses_;
+  std::vector<std::string>& diagnostics_ = bridge_.diagnostics;
 };
 
 TEST_F(HostHandlers, PreflightIsAllowedWithAnyHeader) {
@@ -173,8 +180,8 @@ TEST_F(HostHandlers, SuccessfulRepliesCarryJsonOrBytes) {
 
 TEST_F(HostHandlers, EmptyJsonBodyReachesTheCommandAsAnEmptyObject) {
   ASSERT_TRUE(scheme(post("plugin%3Aecho%7Cnow", "")));
-  ASSERT_EQ(gates_.echo().bodies.size(), 1u);
-  EXPECT_EQ(gates_.echo().bodies[0], acl::RequestBody(nlohmann::json::object()));
+  ASSERT_EQ(bridge_.echo().bodies.size(), 1u);
+  EXPECT_EQ(bridge_.echo().bodies[0], acl::RequestBody(nlohmann::json::object()));
 }
 
 TEST_F(HostHandlers, WrongInvokeKeyIsDroppedWithOneLineThatNamesNoKey) {
@@ -185,7 +192,7 @@ TEST_F(HostHandlers, WrongInvokeKeyIsDroppedWithOneLineThatNamesNoKey) {
     EXPECT_FALSE(scheme(post("plugin%3Aecho%7Cnow", "{}", "application/json", key))) << key;
     channel(channel_text("plugin:echo|now", key));
     EXPECT_TRUE(webview_->evaluated.empty()) << key;
-    EXPECT_TRUE(gates_.echo().bodies.empty()) << key;
+    EXPECT_TRUE(bridge_.echo().bodies.empty()) << key;
     ASSERT_EQ(diagnostics_.size(), 2u) << key;
     for (const std::string& line : diagnostics_) {
       EXPECT_EQ(line, kInvokeKeyMismatchLine);
@@ -218,14 +225,23 @@ TEST_F(HostHandlers, UnparsableChannelTextIsReportedToTheConsole) {
   EXPECT_TRUE(
       webview_->evaluated[1].starts_with(R"(console.error("[json.exception.parse_error.101])"))
       << webview_->evaluated[1];
-  EXPECT_TRUE(gates_.echo().bodies.empty());
+  EXPECT_TRUE(bridge_.echo().bodies.empty());
 }
 
+// The gate judges a message by the address the engine reports as its
+// source, not by the document the web view shows (a remote page here): a
+// command granted to local pages only runs for a message from the app-local
+// origin and is refused for one from a remote page.
 TEST_F(HostHandlers, ChannelRequestsCarryTheSourceAddressToTheGate) {
-  // A local page is still refused a module command: same text.
-  channel(channel_text("plugin:window|start_dragging"), "velmora://localhost/index.html");
-  ASSERT_EQ(webview_->evaluated.size(), 1u);
-  EXPECT_NE(webview_->evaluated[0].find("not allowed by ACL"), std::string::npos);
+  channel(channel_text("plugin:echo|local", kKey, "[1]"), "velmora://localhost/index.html");
+  channel(channel_text("plugin:echo|local", kKey, "[2]"), std::string(kPage));
+  channel(channel_text("plugin:echo|now", kKey, "[3]"), "velmora://localhost/index.html");
+  EXPECT_EQ(
+      webview_->evaluated,
+      (std::vector<std::string>{
+          R"(window.__VELMORA_INTERNALS__.runCallback(11, [1]))",
+          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command plugin:echo|local not allowed by ACL"))",
+          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command plugin:echo|now not allowed by ACL"))"}));
 }
 
 class LaterReplies : public HostHandlers {
@@ -233,14 +249,21 @@ class LaterReplies : public HostHandlers {
   LaterReplies() : HostHandlers(testing::EchoModule::Answer::Later) {}
 };
 
-TEST_F(LaterReplies, ArriveThroughTheCallbackForEitherTransport) {
+// Each reply goes back the way its request came: the IPC scheme's as the
+// response to the pending request, the channel's through the callback.
+TEST_F(LaterReplies, GoBackThroughTheTransportTheRequestCameBy) {
   EXPECT_FALSE(scheme(post("plugin%3Aecho%7Clater", "[1]")));
   channel(channel_text("plugin:echo|later", kKey, "[2]"));
   EXPECT_TRUE(webview_->evaluated.empty());
-  for (auto& release : gates_.echo().pending) release();
+  EXPECT_TRUE(responses_.empty());
+  ASSERT_EQ(bridge_.echo().pending.size(), 2u);
+  for (auto& release : bridge_.echo().pending) release();
+  ASSERT_EQ(responses_.size(), 1u);
+  EXPECT_EQ(responses_[0].status, 200);
+  EXPECT_EQ(header(responses_[0], "x-velmora-response-status"), "ok");
+  EXPECT_EQ(text_of(responses_[0].body), "[1]");
   EXPECT_EQ(webview_->evaluated,
-            (std::vector<std::string>{R"(window.__VELMORA_INTERNALS__.runCallback(11, [1]))",
-                                      R"(window.__VELMORA_INTERNALS__.runCallback(11, [2]))"}));
+            std::vector<std::string>{R"(window.__VELMORA_INTERNALS__.runCallback(11, [2]))"});
 }
 
 }  // namespace

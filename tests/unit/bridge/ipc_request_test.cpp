@@ -138,14 +138,20 @@ TEST(IpcRequest, ReportsTheFirstFailureInFieldOrder) {
 TEST(IpcRequest, ReadsEveryField) {
   auto parsed = parse_ipc_request(valid_request());
   ASSERT_TRUE(parsed) << parsed.error().message;
-  EXPECT_EQ(parsed->command, "plugin:opener|open_url");
-  EXPECT_EQ(parsed->invoke_key, "k3y.of:twenty/chars!");
-  EXPECT_EQ(parsed->url.href(), "https://localhost:47443/");
-  EXPECT_EQ(parsed->callback, 4294967295u);
-  EXPECT_EQ(parsed->error, 0u);
-  EXPECT_EQ(std::get<nlohmann::json>(parsed->body),
+  EXPECT_EQ(parsed->request.command_key, "plugin:opener|open_url");
+  EXPECT_EQ(parsed->envelope.invoke_key, "k3y.of:twenty/chars!");
+  EXPECT_EQ(parsed->request.page_url.href(), "https://localhost:47443/");
+  EXPECT_EQ(parsed->envelope.callback, 4294967295u);
+  EXPECT_EQ(parsed->envelope.error, 0u);
+  EXPECT_EQ(std::get<nlohmann::json>(parsed->request.body),
             nlohmann::json({{"url", "https://example.com/"}}));
-  EXPECT_EQ(parsed->headers.size(), valid_request().headers.size());
+  acl::RequestHeaders headers;
+  for (const Header& header : valid_request().headers)
+    headers.emplace_back(header.name, header.value);
+  EXPECT_EQ(parsed->request.headers, headers);
+  // The labels are the bound web view's, filled in after the parse.
+  EXPECT_EQ(parsed->request.window_label, "");
+  EXPECT_EQ(parsed->request.webview_label, "");
 }
 
 TEST(IpcRequest, HeaderNamesAreMatchedWithoutRegardToCase) {
@@ -177,7 +183,7 @@ TEST(IpcRequest, CommandIsThePercentDecodedPath) {
     request.uri = c.uri;
     auto parsed = parse_ipc_request(request);
     ASSERT_TRUE(parsed) << c.uri;
-    EXPECT_EQ(parsed->command, c.command) << c.uri;
+    EXPECT_EQ(parsed->request.command_key, c.command) << c.uri;
   }
 }
 
@@ -203,7 +209,7 @@ TEST(IpcRequest, BodyFollowsTheContentType) {
     request.body = bytes(c.body);
     auto parsed = parse_ipc_request(request);
     ASSERT_TRUE(parsed) << c.content_type.value_or("(none)") << ": " << parsed.error().message;
-    EXPECT_EQ(parsed->body, c.expected) << c.content_type.value_or("(none)");
+    EXPECT_EQ(parsed->request.body, c.expected) << c.content_type.value_or("(none)");
   }
 }
 

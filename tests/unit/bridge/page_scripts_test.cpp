@@ -16,8 +16,11 @@ bool contains(std::string_view text, std::string_view piece) {
   return text.find(piece) != std::string_view::npos;
 }
 
-std::vector<std::string> scripts_for(TargetOs os, std::vector<std::string> modules = {}) {
-  auto rendered = PageScripts::render(kKey, os);
+using platform::CustomSchemeForm;
+
+std::vector<std::string> scripts_for(TargetOs os, std::vector<std::string> modules = {},
+                                     CustomSchemeForm form = CustomSchemeForm::kSchemeLocalhost) {
+  auto rendered = PageScripts::render(kKey, os, form);
   EXPECT_TRUE(rendered) << rendered.error().message;
   auto scripts = rendered->for_webview("main", "main", modules);
   EXPECT_TRUE(scripts) << scripts.error().message;
@@ -30,7 +33,7 @@ enum Script : std::size_t { kLayer, kPresence, kTransport, kMetadata, kCore, kFi
 TEST(PageScripts, InjectionOrderPutsProgramModulesBeforeTheShellsOwn) {
   const auto scripts = scripts_for(TargetOs::Linux, {"/* opener */", "/* second */"});
   ASSERT_EQ(scripts.size(), 10u);
-  EXPECT_TRUE(contains(scripts[kLayer], "window.webkit.messageHandlers.velmora"));
+  EXPECT_TRUE(contains(scripts[kLayer], "window.webkit.messageHandlers[\"velmora\"]"));
   EXPECT_TRUE(contains(scripts[kPresence], "__VELMORA_SHELL__"));
   EXPECT_TRUE(contains(scripts[kTransport], "postMessage"));
   EXPECT_TRUE(contains(scripts[kMetadata], "currentWebview"));
@@ -65,30 +68,52 @@ TEST(PageScripts, NoPlaceholderIsLeft) {
 struct OsCase {
   TargetOs os;
   std::string_view layer_call;
-  std::string_view os_literal;
   std::string_view path_record;
 };
 
-TEST(PageScripts, OperatingSystemPicksLayerFormAndPathPunctuation) {
+TEST(PageScripts, OperatingSystemPicksLayerAndPathPunctuation) {
   const std::vector<OsCase> cases = {
-      {TargetOs::Linux, "window.webkit.messageHandlers.velmora", R"(var osName = "linux";)",
-       R"(sep: "/",
+      {TargetOs::Linux, R"(window.webkit.messageHandlers["velmora"])", R"(sep: "/",
   delimiter: ":",)"},
-      {TargetOs::Windows, "window.chrome.webview", R"(var osName = "windows";)",
-       R"(sep: "\\",
+      {TargetOs::Windows, "window.chrome.webview", R"(sep: "\\",
   delimiter: ";",)"},
   };
   for (const OsCase& c : cases) {
     const auto scripts = scripts_for(c.os);
     EXPECT_TRUE(contains(scripts[kLayer], c.layer_call));
-    EXPECT_TRUE(contains(scripts[kTransport], c.os_literal));
-    EXPECT_TRUE(contains(scripts[kCore], c.os_literal));
     EXPECT_TRUE(contains(scripts[kFirstModule], c.path_record)) << scripts[kFirstModule];
   }
 }
 
+struct FormCase {
+  TargetOs os;
+  CustomSchemeForm form;
+  std::string_view form_literal;
+};
+
+// The address form is the host's, whatever the operating system: the
+// scripts carry no OS name.
+TEST(PageScripts, CustomSchemeFormComesFromTheHost) {
+  const std::vector<FormCase> cases = {
+      {TargetOs::Linux, CustomSchemeForm::kSchemeLocalhost, R"("scheme-localhost";)"},
+      {TargetOs::Linux, CustomSchemeForm::kHttpLocalhostHost, R"("http-localhost";)"},
+      {TargetOs::Windows, CustomSchemeForm::kSchemeLocalhost, R"("scheme-localhost";)"},
+      {TargetOs::Windows, CustomSchemeForm::kHttpLocalhostHost, R"("http-localhost";)"},
+  };
+  for (const FormCase& c : cases) {
+    const auto scripts = scripts_for(c.os, {}, c.form);
+    const std::string assignment = "var schemeForm = " + std::string(c.form_literal);
+    EXPECT_TRUE(contains(scripts[kTransport], assignment)) << c.form_literal;
+    EXPECT_TRUE(contains(scripts[kCore], assignment)) << c.form_literal;
+    for (std::size_t i : {kTransport, kCore}) {
+      EXPECT_FALSE(contains(scripts[i], "'windows'") || contains(scripts[i], "\"windows\""));
+      EXPECT_FALSE(contains(scripts[i], "'linux'") || contains(scripts[i], "\"linux\""));
+    }
+  }
+}
+
 TEST(PageScripts, MetadataWritesLabelsAsJsonStrings) {
-  auto rendered = PageScripts::render(kKey, TargetOs::Linux);
+  auto rendered = PageScripts::render(kKey, TargetOs::Linux, CustomSchemeForm::kSchemeLocalhost);
   ASSERT_TRUE(rendered);
   auto scripts = rendered->for_webview("win \"1\"", "view\u2028", {});
   ASSERT_TRUE(scripts);
@@ -106,7 +131,7 @@ TEST(PageScripts, ScriptsUseTheHostsNames) {
         names::kBridgeObject, names::kChannelFetchCommand}) {
     EXPECT_TRUE(contains(transport, name)) << name;
   }
-  EXPECT_TRUE(contains(scripts[kLayer], names::kWebKitMessageHandler));
+  EXPECT_TRUE(contains(scripts[kLayer], names::kMessageHandler));
   EXPECT_TRUE(contains(scripts[kPresence], names::kBridgeObject));
   EXPECT_TRUE(contains(scripts[kPresence], names::kShellPresenceFlag));
   EXPECT_TRUE(contains(scripts[kCore], names::kPatternRecord));

@@ -1,45 +1,16 @@
-// The small text helpers of the bridge: MIME type essences, script
-// templates and script literals.
+// The small text helpers of the bridge: script templates and script
+// literals.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/bridge/js_literal.h"
-#include "shell/bridge/media_type.h"
 #include "shell/bridge/reply_encoding.h"
 #include "shell/bridge/script_template.h"
 
 namespace velmora::bridge {
 namespace {
-
-struct EssenceCase {
-  std::string input;
-  std::optional<std::string> essence;
-};
-
-TEST(MimeTypeEssence, FollowsTheParsingAlgorithm) {
-  const std::vector<EssenceCase> cases = {
-      {"application/json", "application/json"},
-      {"  Application/JSON\t", "application/json"},
-      {"text/plain;charset=utf-8", "text/plain"},
-      {"text/plain ;", "text/plain"},
-      {"text/plain; garbage=\"unterminated", "text/plain"},
-      {"a+b/c.d", "a+b/c.d"},
-      {"", std::nullopt},
-      {"json", std::nullopt},
-      {"/json", std::nullopt},
-      {"text/", std::nullopt},
-      {"text /plain", std::nullopt},
-      {"text/pl ain", std::nullopt},
-      {"t\xC3\xA9xt/plain", std::nullopt},
-      {"text/plain,application/json", std::nullopt},
-  };
-  for (const EssenceCase& c : cases) {
-    EXPECT_EQ(mime_type_essence(c.input), c.essence) << c.input;
-  }
-}
 
 TEST(ScriptTemplate, FillsEveryOccurrence) {
   auto filled = fill_template("a(__TEMPLATE_x__, __TEMPLATE_long_name__, __TEMPLATE_x__);",

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 #include "context/context_builder.h"
 #include "shell/assets/default_window_icon.h"
 #include "test_table.h"
-#include "window/main_window.h"
+#include "window/definition_json.h"
 
 namespace velmora::context {
 namespace {
@@ -38,10 +39,28 @@ TEST(ContextWindowList, HoldsOnlyTheMainWindow) {
   EXPECT_TRUE(windows.front().create);
 }
 
-TEST(ContextWindowList, MainWindowIsTheProgramsDefinition) {
+// The main window differs from a definition with every key absent in
+// exactly the keys its design sets; the reader's defaults have their own
+// test against the window-definition table.
+TEST(ContextWindowList, MainWindowChangesOnlyItsKeysFromTheDefaults) {
   auto address = url::parse(kAppUrl);
   ASSERT_TRUE(address);
-  EXPECT_EQ(main_window(), window::main_window_definition(*address, "Velmora"));
+  const auto defaults = window::read_window_definition(nlohmann::json::object());
+  ASSERT_TRUE(defaults) << defaults.error().message;
+  const nlohmann::json absent = window::write_window_definition(*defaults);
+  const nlohmann::json main = window::write_window_definition(main_window());
+
+  const std::map<std::string, nlohmann::json> expected_changes = {
+      {"url", address->href()}, {"title", "Velmora"}, {"center", true},     {"width", 1200.0},
+      {"height", 800.0},        {"minWidth", 375.0},  {"minHeight", 600.0},
+  };
+  std::map<std::string, nlohmann::json> changes;
+  for (const auto& [key, value] : main.items()) {
+    if (absent.at(key) != value) changes.emplace(key, value);
+  }
+  EXPECT_EQ(changes, expected_changes);
+  EXPECT_EQ(main.at("label"), "main");
+  EXPECT_EQ(main.at("create"), true);
 }
 
 // Texts of the context, each with the value the program is configured with.
@@ -305,19 +324,89 @@ TEST(ContextBundle, ExternalBinariesPresentAndEmpty) {
   EXPECT_TRUE(external->empty());
 }
 
-TEST(ContextBundle, PlatformRecordsAreTheDefaults) {
+// The platform records, every field written out with its packaging value,
+// so that a changed default in a record's declaration shows here.
+TEST(ContextBundle, PlatformRecordsHoldTheirPackagingValues) {
   const auto& bundle = program_context().config.bundle;
-  EXPECT_EQ(bundle.linux_packages, LinuxBundle{});
-  EXPECT_EQ(bundle.macos, MacOsBundle{});
-  EXPECT_EQ(bundle.ios, IosBundle{});
-}
+  const DebianSettings debian{
+      .depends = std::nullopt,
+      .recommends = std::nullopt,
+      .provides = std::nullopt,
+      .conflicts = std::nullopt,
+      .replaces = std::nullopt,
+      .files = {},
+      .desktop_template = std::nullopt,
+      .section = std::nullopt,
+      .priority = std::nullopt,
+      .changelog = std::nullopt,
+      .pre_install_script = std::nullopt,
+      .post_install_script = std::nullopt,
+      .pre_remove_script = std::nullopt,
+      .post_remove_script = std::nullopt,
+  };
+  const RpmSettings rpm{
+      .depends = std::nullopt,
+      .recommends = std::nullopt,
+      .provides = std::nullopt,
+      .conflicts = std::nullopt,
+      .obsoletes = std::nullopt,
+      .release = "1",
+      .epoch = 0,
+      .files = {},
+      .desktop_template = std::nullopt,
+      .pre_install_script = std::nullopt,
+      .post_install_script = std::nullopt,
+      .pre_remove_script = std::nullopt,
+      .post_remove_script = std::nullopt,
+      .compression = std::nullopt,
+  };
+  const AppImageSettings appimage{.bundle_media_framework = false, .files = {}};
+  EXPECT_EQ(bundle.linux_packages.deb, debian);
+  EXPECT_EQ(bundle.linux_packages.rpm, rpm);
+  EXPECT_EQ(bundle.linux_packages.appimage, appimage);
 
-TEST(ContextBundle, DebianHasNothingSet) {
-  EXPECT_EQ(program_context().config.bundle.linux_packages.deb, DebianSettings{});
-  const auto& deb = program_context().config.bundle.linux_packages.deb;
-  EXPECT_FALSE(deb.depends);
-  EXPECT_FALSE(deb.desktop_template);
-  EXPECT_TRUE(deb.files.empty());
+  const MacOsBundle macos{
+      .frameworks = std::nullopt,
+      .files = {},
+      .bundle_version = std::nullopt,
+      .minimum_system_version = "10.13",
+      .exception_domain = std::nullopt,
+      .signing_identity = std::nullopt,
+      .hardened_runtime = true,
+      .provider_short_name = std::nullopt,
+      .entitlements = std::nullopt,
+      .dmg = {.background = std::nullopt,
+              .window_position = std::nullopt,
+              .window_size = {.width = 660, .height = 400},
+              .app_position = {.x = 180, .y = 170},
+              .application_folder_position = {.x = 480, .y = 170}},
+  };
+  EXPECT_EQ(bundle.macos, macos);
+
+  const IosBundle ios{.development_team = std::nullopt,
+                      .bundle_version = std::nullopt,
+                      .frameworks = std::nullopt,
+                      .minimum_system_version = "14.0"};
+  EXPECT_EQ(bundle.ios, ios);
+
+  const AndroidBundle android{
+      .min_sdk_version = 24, .version_code = std::nullopt, .auto_increment_version_code = false};
+  EXPECT_EQ(bundle.android, android);
+
+  // The runtime's installation mode is the packager's choice; its silent
+  // flag has its own case above.
+  const WindowsBundle windows{
+      .digest_algorithm = std::nullopt,
+      .certificate_thumbprint = std::nullopt,
+      .timestamp_url = std::nullopt,
+      .tsp = false,
+      .engine_install_mode = bundle.windows.engine_install_mode,
+      .allow_downgrades = true,
+      .wix = std::nullopt,
+      .nsis = std::nullopt,
+      .sign_command = std::nullopt,
+  };
+  EXPECT_EQ(bundle.windows, windows);
 }
 
 TEST(ContextBundle, PlatformNumbers) {

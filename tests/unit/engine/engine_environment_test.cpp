@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmora::engine {
 namespace {
@@ -87,21 +90,52 @@ TEST(Language, FollowsTheSystemLocale) {
   }
 }
 
-TEST(Settings, ProgramDefaults) {
+// The engine's own name of each setting, as its settings object calls it.
+std::string_view engine_name(platform::EngineSetting setting) {
   using platform::EngineSetting;
-  const std::pair<EngineSetting, bool> expected[] = {
-      {EngineSetting::kStatusBar, false},      {EngineSetting::kDefaultContextMenus, true},
-      {EngineSetting::kZoomControl, false},    {EngineSetting::kPinchZoom, false},
-      {EngineSetting::kDevTools, false},       {EngineSetting::kScript, true},
-      {EngineSetting::kGeneralAutofill, true}, {EngineSetting::kSwipeNavigation, false},
-      {EngineSetting::kNonClientRegionSupport, true},
-  };
-  const auto settings = engine_settings({});
-  ASSERT_EQ(settings.size(), std::size(expected));
-  for (std::size_t i = 0; i < settings.size(); ++i) {
-    EXPECT_EQ(settings[i].setting, expected[i].first) << i;
-    EXPECT_EQ(settings[i].enabled, expected[i].second) << i;
+  switch (setting) {
+    case EngineSetting::kStatusBar:
+      return "IsStatusBarEnabled";
+    case EngineSetting::kDefaultContextMenus:
+      return "AreDefaultContextMenusEnabled";
+    case EngineSetting::kZoomControl:
+      return "IsZoomControlEnabled";
+    case EngineSetting::kPinchZoom:
+      return "IsPinchZoomEnabled";
+    case EngineSetting::kDevTools:
+      return "AreDevToolsEnabled";
+    case EngineSetting::kScript:
+      return "IsScriptEnabled";
+    case EngineSetting::kGeneralAutofill:
+      return "IsGeneralAutofillEnabled";
+    case EngineSetting::kSwipeNavigation:
+      return "IsSwipeNavigationEnabled";
+    case EngineSetting::kNonClientRegionSupport:
+      return "IsNonClientRegionSupportEnabled";
   }
+  return "unknown";
+}
+
+// The main window's web view: zoomHotkeysEnabled false, javascriptDisabled
+// false, devtools unset. Each setting with its value; the engine's browser
+// accelerator keys are left alone, so they have no entry.
+TEST(Settings, MainWindowGetsTheSettingsTable) {
+  const std::vector<std::pair<std::string_view, bool>> table = {
+      {"IsStatusBarEnabled", false},
+      {"AreDefaultContextMenusEnabled", true},
+      {"IsZoomControlEnabled", false},
+      {"IsPinchZoomEnabled", false},
+      {"AreDevToolsEnabled", false},
+      {"IsScriptEnabled", true},
+      {"IsGeneralAutofillEnabled", true},
+      {"IsSwipeNavigationEnabled", false},
+      {"IsNonClientRegionSupportEnabled", true},
+  };
+  const auto settings = engine_settings(
+      {.zoom_hotkeys_enabled = false, .javascript_disabled = false, .devtools = std::nullopt});
+  std::vector<std::pair<std::string_view, bool>> named;
+  for (const auto& entry : settings) named.emplace_back(engine_name(entry.setting), entry.enabled);
+  EXPECT_EQ(named, table);
 }
 
 TEST(Settings, FollowTheWindowsWebKeys) {
@@ -122,14 +156,27 @@ TEST(Settings, FollowTheWindowsWebKeys) {
 }
 
 TEST(MissingRuntimeDialog, TextAndLink) {
+  // Microsoft's public download page of the runtime: the link's address and
+  // its visible text.
+  constexpr std::string_view kDownloadPage =
+      "https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
   const auto dialog = missing_runtime_dialog();
   EXPECT_EQ(dialog.title, "Error");
   EXPECT_EQ(dialog.text,
-            "Could not find the WebView2 Runtime.\n\n"
-            "Make sure it is installed or download it from " + dialog.link_url + "\n\n"
+            "Could not find the WebView2 Runtime.\n"
+            "\n"
+            "Make sure it is installed or download it from "
+            "https://developer.microsoft.com/en-us/microsoft-edge/webview2/\n"
+            "\n"
             "You may have it installed on another user account, but it is not available for "
             "this one.\n");
-  EXPECT_EQ(dialog.link_placeholder, dialog.link_url);
+  EXPECT_EQ(dialog.link_url, kDownloadPage);
+  EXPECT_EQ(dialog.link_placeholder, kDownloadPage);
+  // The link stands once in the text, where the second paragraph names it.
+  const auto at = dialog.text.find(dialog.link_placeholder);
+  EXPECT_EQ(at,
+            dialog.text.find("download it from ") + std::string_view("download it from ").size());
+  EXPECT_EQ(dialog.text.find(dialog.link_placeholder, at + 1), std::string::npos);
 }
 
 }  // namespace

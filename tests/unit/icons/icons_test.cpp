@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "icon_file.h"
 #include "shell/assets/default_window_icon.h"
 
 namespace velmora::icons {
@@ -168,6 +169,132 @@ TEST(DefaultWindowIcon, IsTheFirstImageOfTheIcoDecoded) {
 TEST(DefaultWindowIcon, CornersAreTransparent) {
   for (const std::size_t pixel : {0u, 15u, 240u, 255u}) {
     EXPECT_EQ(kDefaultWindowIcon[4 * pixel + 3], 0) << "pixel " << pixel;
+  }
+}
+
+// An .ico file from directory entries: the header, then one 16-byte entry
+// per image, then the images in order.
+struct IcoImage {
+  Bytes image;
+  std::uint8_t side = 16;  // the entry's width and height bytes
+  // When set, written instead of the image's true offset or size.
+  std::optional<std::uint32_t> offset;
+  std::optional<std::uint32_t> size;
+};
+
+IcoImage entry(Bytes image, std::uint8_t side = 16) {
+  IcoImage out;
+  out.image = std::move(image);
+  out.side = side;
+  return out;
+}
+
+IcoImage with_offset(IcoImage image, std::uint32_t offset) {
+  image.offset = offset;
+  return image;
+}
+
+IcoImage with_size(IcoImage image, std::uint32_t size) {
+  image.size = size;
+  return image;
+}
+
+void put_le(Bytes& out, std::uint32_t value, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+Bytes ico_file(const std::vector<IcoImage>& images, std::uint16_t type = 1) {
+  Bytes out;
+  put_le(out, 0, 2);
+  put_le(out, type, 2);
+  put_le(out, static_cast<std::uint32_t>(images.size()), 2);
+  auto at = static_cast<std::uint32_t>(6 + 16 * images.size());
+  for (const IcoImage& i : images) {
+    out.insert(out.end(), {i.side, i.side, 0, 0});
+    put_le(out, 1, 2);   // planes
+    put_le(out, 32, 2);  // bits per pixel
+    put_le(out, i.size.value_or(static_cast<std::uint32_t>(i.image.size())), 4);
+    put_le(out, i.offset.value_or(at), 4);
+    at += static_cast<std::uint32_t>(i.image.size());
+  }
+  for (const IcoImage& i : images) out.insert(out.end(), i.image.begin(), i.image.end());
+  return out;
+}
+
+Bytes first_image_of_the_icon_set() {
+  const Bytes ico = read_icon_file("icon.ico");
+  const auto entries = ico_entries(ico);
+  EXPECT_FALSE(entries.empty());
+  if (entries.empty()) return {};
+  const auto begin = ico.begin() + entries[0].offset;
+  return Bytes(begin, begin + entries[0].size);
+}
+
+TEST(DecodeDefaultWindowIcon, TakesTheFirstImageWhenItIs16By16) {
+  const Bytes png16 = first_image_of_the_icon_set();
+  const Bytes png32 = read_icon_file("32x32.png");
+  auto decoded = decode_default_window_icon(ico_file({entry(png16), entry(png32, 32)}));
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  EXPECT_EQ(decoded->width, 16u);
+  EXPECT_EQ(decoded->height, 16u);
+  EXPECT_EQ(decoded->pixels, Bytes(kDefaultWindowIcon.begin(), kDefaultWindowIcon.end()));
+}
+
+TEST(DecodeDefaultWindowIcon, RefusesWhatIsNotAUsableIconFile) {
+  const Bytes png16 = first_image_of_the_icon_set();
+  const Bytes png32 = read_icon_file("32x32.png");
+  const auto size16 = static_cast<std::uint32_t>(png16.size());
+  const Bytes truncated_png(png16.begin(), png16.begin() + static_cast<std::ptrdiff_t>(size16 / 2));
+  // A header that counts two entries, followed by one entry and no image.
+  Bytes two_entries_one_written = ico_file({entry(png16)});
+  two_entries_one_written.resize(6 + 16);
+  two_entries_one_written[4] = 2;
+
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty file", {}, "icon file is shorter than its header"},
+      {"short header", {0, 0, 1}, "icon file is shorter than its header"},
+      {"cursor file", ico_file({entry(png16)}, 2),
+       "not an icon file: the header is not reserved 0, type 1"},
+      {"reserved word set",
+       [&] {
+         Bytes file = ico_file({entry(png16)});
+         file[0] = 1;
+         return file;
+       }(),
+       "not an icon file: the header is not reserved 0, type 1"},
+      {"directory cut short", two_entries_one_written, "icon directory of 2 entries is truncated"},
+      {"no image", ico_file({}), "the icon file holds no image"},
+      {"image starts past the end", ico_file({with_offset(entry(png16), 1u << 20)}),
+       "icon image 1 lies outside the file"},
+      {"image runs past the end", ico_file({with_size(entry(png16), size16 + 1)}),
+       "icon image 1 lies outside the file"},
+      // offset + size wraps around in 32 bits and would land inside the file.
+      {"offset and size wrap around",
+       ico_file({with_size(with_offset(entry(png16), 0xFFFFFFF0u), 0x20u)}),
+       "icon image 1 lies outside the file"},
+      {"second image outside", ico_file({entry(png16), with_size(entry(png32), 0x7FFFFFFFu)}),
+       "icon image 2 lies outside the file"},
+      {"first image 32 x 32", ico_file({entry(png32, 32), entry(png16)}),
+       "the first image is 32x32, not 16x16"},
+      // The directory's size bytes are not trusted: the PNG's own size counts.
+      {"32 x 32 image listed as 16 x 16", ico_file({entry(png32), entry(png16)}),
+       "the first image is 32x32, not 16x16"},
+      {"first image not a PNG", ico_file({entry(Bytes(64, 0x42))}),
+       "first image: cannot read the PNG header"},
+      {"first image cut short", ico_file({entry(truncated_png)}),
+       "first image: cannot decode the PNG image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decode_default_window_icon(c.file);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error().message.substr(0, c.message.size()), c.message)
+        << decoded.error().message;
   }
 }
 

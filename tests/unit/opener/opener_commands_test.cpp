@@ -68,11 +68,13 @@ class OpenerCommandsTest : public ::testing::Test {
     auto page = url::parse("velmora://localhost/index.html");
     EXPECT_TRUE(page);
     std::optional<acl::Reply> answered;
-    acl::GateOutcome outcome = gate_.judge(
+    gate_.judge(
         {"plugin:opener|" + std::string(command), "main", "main", *page, std::move(args), {}},
-        [&](acl::Reply reply) { answered = std::move(reply); });
-    if (auto* reply = std::get_if<acl::Reply>(&outcome)) return *reply;
-    EXPECT_TRUE(answered) << command << " was dispatched but not answered";
+        [&](acl::Reply reply) {
+          EXPECT_FALSE(answered) << command << " was answered twice";
+          answered = std::move(reply);
+        });
+    EXPECT_TRUE(answered) << command << " was not answered";
     return answered.value_or(acl::Reply::error("(no reply)"));
   }
 
@@ -136,9 +138,73 @@ TEST_F(OpenerCommandsTest, OpenPathDenialWins) {
        acl::Reply::error("Not allowed to open path /srv/shared/a.png with editor")},
   };
   for (const OpenCase& c : cases) EXPECT_EQ(call("open_path", c.args), c.reply) << c.args;
-  EXPECT_EQ(os_.opened, (std::vector<std::string>{"path:/home/user/notes.txt with:",
-                                                  "path:/home/user/docs/../report.pdf with:",
-                                                  "path:/srv/shared/a.png with:viewer"}));
+  // What is opened is the path that was checked.
+  EXPECT_EQ(os_.opened, (std::vector<std::string>{
+                            "path:/home/user/notes.txt with:", "path:/home/user/report.pdf with:",
+                            "path:/srv/shared/a.png with:viewer"}));
+}
+
+// A temporary tree with symbolic links, of which only home/* is in scope:
+//   home/notes.txt
+//   home/docs -> elsewhere/inner     (leads out of the scope)
+//   elsewhere/secret.txt, elsewhere/inner/file.txt
+//   outside -> home                  (leads into the scope)
+class SymlinkedFolders : public OpenerCommandsTest {
+ protected:
+  SymlinkedFolders() : SymlinkedFolders(make_tree()) {}
+  ~SymlinkedFolders() override { std::filesystem::remove_all(root_); }
+
+  std::string at(const std::string& relative) const { return root_.string() + "/" + relative; }
+
+ private:
+  explicit SymlinkedFolders(std::filesystem::path root)
+      : OpenerCommandsTest(home_scope(root)), root_(std::move(root)) {}
+
+  static std::filesystem::path make_tree() {
+    const auto root = std::filesystem::weakly_canonical(
+        std::filesystem::temp_directory_path() /
+        ("velmora-scope-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "home");
+    std::filesystem::create_directories(root / "elsewhere" / "inner");
+    for (const char* name :
+         {"home/notes.txt", "elsewhere/secret.txt", "elsewhere/inner/file.txt"}) {
+      std::ofstream(root / name) << "x";
+    }
+    std::filesystem::create_directory_symlink(root / "elsewhere" / "inner", root / "home" / "docs");
+    std::filesystem::create_directory_symlink(root / "home", root / "outside");
+    return root;
+  }
+
+  static acl::GrantSet home_scope(const std::filesystem::path& root) {
+    acl::GrantSet grants = test_grants();
+    grants.command_scopes[kPathScope] = {{{{"path", (root / "home").string() + "/*"}}}, {}};
+    return grants;
+  }
+
+  std::filesystem::path root_;
+};
+
+TEST_F(SymlinkedFolders, ScopeJudgesTheResolvedPathAndThatIsOpened) {
+  const std::vector<OpenCase> cases = {
+      // Lexically home/secret.txt, but ".." leaves the linked folder.
+      {{{"path", at("home/docs/../secret.txt")}},
+       acl::Reply::error("Not allowed to open path " + at("home/docs/../secret.txt"))},
+      {{{"path", at("home/docs/file.txt")}},
+       acl::Reply::error("Not allowed to open path " + at("home/docs/file.txt"))},
+      {{{"path", at("home/docs/missing/../../secret.txt")}},
+       acl::Reply::error("Not allowed to open path " + at("home/docs/missing/../../secret.txt"))},
+      {{{"path", at("home/./notes.txt")}}, kDone},
+      {{{"path", at("elsewhere/../home/notes.txt")}}, kDone},
+      {{{"path", at("outside/notes.txt")}}, kDone},
+      {{{"path", at("outside/new.txt")}}, kDone},
+  };
+  for (const OpenCase& c : cases) EXPECT_EQ(call("open_path", c.args), c.reply) << c.args;
+  EXPECT_EQ(
+      os_.opened,
+      (std::vector<std::string>{
+          "path:" + at("home/notes.txt") + " with:", "path:" + at("home/notes.txt") + " with:",
+          "path:" + at("home/notes.txt") + " with:", "path:" + at("home/new.txt") + " with:"}));
 }
 
 TEST_F(OpenerCommandsTest, GrantedCommandTheModuleDoesNotHaveIsNotFound) {

@@ -3,42 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
-#include "context/context_builder.h"
-#include "lib/run.h"
-#include "platform/fake/fake_backend.h"
-#include "shell/assets/embedded_assets.h"
 #include "shell/runtime/shell_builder.h"
+#include "startup_fixture.h"
 
 namespace velmora {
 namespace {
 
-using platform::fake::FakeBackend;
-
-// The shell owns the backend and releases it before run_with returns; what
-// the test reads afterwards is copied out just before that.
-struct Fixture {
-  std::unique_ptr<FakeBackend> backend = std::make_unique<FakeBackend>();
-  FakeBackend* fake = backend.get();
-  std::vector<std::string> journal;
-  std::vector<platform::ErrorDialog> dialogs;
-  bool main_window_left = false;
-
-  Fixture() {
-    fake->fake_os().app_data =
-        std::filesystem::temp_directory_path() / "velmora-startup-test" / "local";
-    fake->before_destruction = [this](FakeBackend& done) {
-      journal = done.journal;
-      dialogs = done.fake_os().dialogs_shown;
-      main_window_left = done.fake_window("main") != nullptr;
-    };
-  }
-};
-
-ContextBuilder good_context() {
-  return [] { return context::build_context(assets::embedded_asset_table()); };
-}
+using startup_testing::FakeBackend;
+using startup_testing::Fixture;
+using startup_testing::good_context;
 
 std::size_t position(const std::vector<std::string>& journal, std::string_view entry) {
   auto found = std::find(journal.begin(), journal.end(), entry);
@@ -68,8 +42,11 @@ TEST(Startup, OpensTheMainWindowThenRunsTheHookOnceAndEndsCleanly) {
   const auto& journal = f.journal;
   EXPECT_LT(position(journal, "initialize"), position(journal, "window:main"));
   EXPECT_LT(position(journal, "window:main"), position(journal, "ready-done"));
+  // Closing the last window raised an exit request, which the program
+  // left uncancelled, so the loop ended there.
   EXPECT_LT(position(journal, "closed:main"), journal.size());
-  EXPECT_EQ(journal.back(), "exit-requested");
+  const std::vector<std::string> ending(journal.end() - 3, journal.end());
+  EXPECT_EQ(ending, (std::vector<std::string>{"closed:main", "exit-requested", "loop-ended"}));
 }
 
 TEST(Startup, EngineEnvironmentFollowsTheConfiguration) {
@@ -90,17 +67,64 @@ TEST(Startup, EngineEnvironmentFollowsTheConfiguration) {
   EXPECT_EQ(engine.user_agent, std::nullopt);
 }
 
-TEST(Startup, InvokeKeyIsTwentyCharactersAndFreshPerBuilder) {
+// What the backend is handed to map, each value as the engine environment
+// prescribes it: nothing opens in a new window, window.close drops only the
+// web view, both schemes are secure and CORS-enabled, pages post to
+// "velmora", and the engine's context menu is shown.
+TEST(Startup, WebViewCarriesEveryDecisionTheBackendMaps) {
+  Fixture f;
+  platform::WebViewAttributes seen;
+  f.fake->after_ready = [&](FakeBackend& backend) {
+    const auto& attributes = backend.fake_window("main")->fake_webview()->attributes();
+    seen.new_window = attributes.new_window;
+    seen.page_close = attributes.page_close;
+    seen.message_handler = attributes.message_handler;
+    seen.engine = attributes.engine;
+    for (const auto& scheme : attributes.schemes) {
+      seen.schemes.push_back({scheme.name, nullptr, scheme.security});
+    }
+  };
+  ASSERT_EQ(run_with(std::move(f.backend), good_context()), std::nullopt);
+  EXPECT_EQ(seen.new_window, platform::NewWindowPolicy::kOpenNothing);
+  EXPECT_EQ(seen.page_close, platform::PageClosePolicy::kDropWebView);
+  EXPECT_EQ(seen.message_handler, "velmora");
+  ASSERT_EQ(seen.schemes.size(), 2u);
+  for (const auto& scheme : seen.schemes) {
+    EXPECT_TRUE(scheme.security.secure) << scheme.name;
+    EXPECT_TRUE(scheme.security.cors_enabled) << scheme.name;
+  }
+  EXPECT_EQ(seen.schemes[0].name, "velmora");
+  EXPECT_EQ(seen.schemes[1].name, "ipc");
+  const auto menus =
+      std::find_if(seen.engine.settings.begin(), seen.engine.settings.end(), [](const auto& value) {
+        return value.setting == platform::EngineSetting::kDefaultContextMenus;
+      });
+  ASSERT_NE(menus, seen.engine.settings.end());
+  EXPECT_TRUE(menus->enabled);
+}
+
+// The key is 16 bytes of the system's random source as Z85 text. Z85's own
+// example: the bytes 86 4F D2 6F B5 59 F7 5B read "HelloWorld", four zero
+// bytes read "00000".
+TEST(Startup, InvokeKeyIsTheZ85TextOfSixteenBytesFromTheRandomSource) {
+  auto backend = std::make_unique<FakeBackend>();
+  backend->fake_os().random_source = {0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B,
+                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  auto builder = runtime::ShellBuilder::create(std::move(backend));
+  ASSERT_TRUE(builder.has_value());
+  EXPECT_EQ(builder->invoke_key(), "HelloWorld0000000000");
+}
+
+// Every builder draws its own key: two builders whose sources behave alike
+// (each gives the bytes no source gave before) get different keys.
+TEST(Startup, InvokeKeyIsFreshPerBuilder) {
   auto first = runtime::ShellBuilder::create(std::make_unique<FakeBackend>());
   auto second = runtime::ShellBuilder::create(std::make_unique<FakeBackend>());
   ASSERT_TRUE(first.has_value());
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(first->invoke_key().size(), 20u);
-  auto other_backend = std::make_unique<FakeBackend>();
-  other_backend->fake_os().random_source = {7, 1, 200};
-  auto third = runtime::ShellBuilder::create(std::move(other_backend));
-  ASSERT_TRUE(third.has_value());
-  EXPECT_NE(first->invoke_key(), third->invoke_key());
+  EXPECT_EQ(second->invoke_key().size(), 20u);
+  EXPECT_NE(first->invoke_key(), second->invoke_key());
 }
 
 // Each start-up failure ends in a report; the process-level tests below
@@ -112,6 +136,9 @@ TEST(Startup, FailuresReportWhatFailed) {
     std::string report;
   };
   const Case cases[] = {
+      {"random source", [](FakeBackend& b) { b.fake_os().fail_random = true; },
+       "error while running the application: cannot make the invoke key: the random source is "
+       "unavailable"},
       {"display", [](FakeBackend& b) { b.fail_initialize = "cannot open the display"; },
        "error while running the application: cannot open the display"},
       {"window", [](FakeBackend& b) { b.fail_create_window = "no engine"; },
@@ -119,11 +146,15 @@ TEST(Startup, FailuresReportWhatFailed) {
       {"runtime", [](FakeBackend& b) { b.runtime_available = false; },
        "Failed to setup app: runtime error: Could not find the webview runtime, make sure it is "
        "installed"},
-      {"title", [](FakeBackend& b) {
-         b.after_window_created = [](platform::fake::FakeWindow& w) { w.fail_set_title = "refused"; };
+      {"title",
+       [](FakeBackend& b) {
+         b.after_window_created = [](platform::fake::FakeWindow& w) {
+           w.fail_set_title = "refused";
+         };
        },
        "Failed to setup app: cannot set the main window's title: refused"},
-      {"lookup", [](FakeBackend& b) {
+      {"lookup",
+       [](FakeBackend& b) {
          b.after_window_created = [](platform::fake::FakeWindow& w) { w.close_webview(); };
        },
        "Failed to setup app: no web-view window labelled \"main\""},
@@ -141,7 +172,11 @@ TEST(Startup, MissingRuntimeShowsTheDialogOnceAndOpensNoWindow) {
   ASSERT_NE(run_with(std::move(f.backend), good_context()), std::nullopt);
   ASSERT_EQ(f.dialogs.size(), 1u);
   EXPECT_EQ(f.dialogs[0].title, "Error");
-  EXPECT_FALSE(f.main_window_left);
+  // The backend logs each window it creates; none was, so none is left.
+  EXPECT_EQ(std::ranges::count_if(
+                f.journal, [](const std::string& entry) { return entry.starts_with("window:"); }),
+            0)
+      << ::testing::PrintToString(f.journal);
 }
 
 TEST(StartupDeathTest, FatalStopWritesOneLineAndExits101) {
@@ -151,8 +186,7 @@ TEST(StartupDeathTest, FatalStopWritesOneLineAndExits101) {
 
 TEST(StartupDeathTest, FailingContextBuilderEndsAtOnceWithBothReports) {
   auto bad_address = [] {
-    return context::build_context(assets::embedded_asset_table(),
-                                  {.app_url = "https://exa mple/"});
+    return context::build_context(assets::embedded_asset_table(), {.app_url = "https://exa mple/"});
   };
   EXPECT_EXIT(
       {

@@ -2,7 +2,11 @@
 // callback registry, invoke, and the event dispatch function. Every member
 // is read-only, so a page can call them but cannot replace them.
 (function () {
-  var osName = __TEMPLATE_os_name__;
+  'use strict';
+
+  // The engine's form of custom-scheme addresses: 'http-localhost' for
+  // http://<scheme>.localhost/, 'scheme-localhost' for <scheme>://localhost/.
+  var schemeForm = __TEMPLATE_custom_scheme_form__;
   var bridge = window.__VELMORA_INTERNALS__;
   var random = crypto.getRandomValues.bind(crypto);
   var warn = console.warn.bind(console);
@@ -36,7 +40,7 @@
   function convertFileSrc(filePath, protocol) {
     if (protocol === undefined) protocol = 'asset';
     var path = encodeURIComponent(filePath);
-    return osName === 'windows'
+    return schemeForm === 'http-localhost'
       ? 'http://' + protocol + '.localhost/' + path
       : protocol + '://localhost/' + path;
   }

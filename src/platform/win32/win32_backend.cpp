@@ -1,0 +1,132 @@
+#include "platform/win32/win32_backend.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/dpi.h"
+#include "platform/win32/loop_window.h"
+#include "platform/win32/os_services.h"
+#include "platform/win32/runtime_detection.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_window.h"
+
+namespace velmora::platform::win32 {
+namespace {
+
+// The engine binding comes with its own change; until then every web view
+// fails to come up, which ends the start like any window that cannot be
+// created.
+Status attach_webview(Win32Window& /*window*/, const WebViewAttributes& webview) {
+  return make_error("cannot create the web view \"" + webview.label +
+                    "\": this build has no WebView2 engine binding yet");
+}
+
+class Win32Backend final : public Backend {
+ public:
+  ~Win32Backend() override {
+    windows_.clear();
+    closed_.clear();
+    loop_window_.reset();
+    if (com_entered_) CoUninitialize();
+  }
+
+  Status initialize() override {
+    // Before the first window, which keeps the awareness it was made with.
+    declare_dpi_awareness();
+    // The engine, the shell's dialogs and the file manager calls expect a
+    // single-threaded apartment on the thread that runs the windows.
+    const HRESULT entered =
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (FAILED(entered)) {
+      return make_error("cannot enter a single-threaded COM apartment: " +
+                        system_error_text(static_cast<DWORD>(entered)));
+    }
+    com_entered_ = true;
+    loop_window_ = std::make_unique<LoopWindow>([this](LoopMessage message) {
+      if (message == LoopMessage::kReady) on_ready();
+    });
+    return loop_window_->create();
+  }
+
+  bool engine_runtime_available() override { return engine_runtime_installed(); }
+
+  Expected<Window*> create_window(const WindowAttributes& attributes,
+                                  WebViewAttributes webview) override {
+    auto window = Win32Window::create(
+        attributes, [this, label = attributes.label] { on_window_destroyed(label); });
+    if (!window) return Unexpected(window.error());
+    // Hidden until its content is there, so a failure shows nothing.
+    if (auto attached = attach_webview(**window, webview); !attached) {
+      return Unexpected(attached.error());
+    }
+    (*window)->show();
+    windows_.push_back(*std::move(window));
+    return static_cast<Window*>(windows_.back().get());
+  }
+
+  Window* find_window(std::string_view label) override {
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& window) { return window->label() == label; });
+    return found == windows_.end() ? nullptr : found->get();
+  }
+
+  Status run(LoopHandlers handlers) override {
+    handlers_ = std::move(handlers);
+    if (auto posted = loop_window_->post(LoopMessage::kReady); !posted) return posted;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    windows_.clear();
+    closed_.clear();
+    return result_;
+  }
+
+  OsServices& os() override { return os_; }
+  // WebView2 serves a custom scheme under a host of the http scheme.
+  CustomSchemeForm custom_scheme_form() const override {
+    return CustomSchemeForm::kHttpLocalhostHost;
+  }
+
+ private:
+  void on_ready() {
+    if (auto ready = handlers_.on_ready(); !ready) {
+      result_ = ready;
+      PostQuitMessage(0);
+    }
+  }
+
+  void on_window_destroyed(const std::string& label) {
+    // Called from inside the window's own procedure: keep the object alive
+    // until the loop is over.
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& window) { return window->label() == label; });
+    if (found != windows_.end()) {
+      closed_.push_back(std::move(*found));
+      windows_.erase(found);
+    }
+    if (windows_.empty() && !handlers_.on_exit_requested()) PostQuitMessage(0);
+  }
+
+  Win32OsServices os_;
+  bool com_entered_ = false;
+  std::unique_ptr<LoopWindow> loop_window_;
+  std::vector<std::unique_ptr<Win32Window>> windows_;
+  std::vector<std::unique_ptr<Win32Window>> closed_;  // released after the loop
+  LoopHandlers handlers_;
+  Status result_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_backend() { return std::make_unique<Win32Backend>(); }
+
+}  // namespace velmora::platform::win32
+
+namespace velmora::platform {
+std::unique_ptr<Backend> make_native_backend() { return win32::make_backend(); }
+}  // namespace velmora::platform

@@ -1,0 +1,68 @@
+"""Fatal stops of the real client: started where it cannot run, it writes one
+line naming the failure on its standard error stream and ends with exit
+code 101, without a window."""
+
+import unittest
+
+from harness import client as client_module
+from harness.testcase import ClientTestCase, EXIT_LIMIT
+
+IDENTIFIER = "com.zorvan.capsule"
+FATAL_EXIT_CODE = 101
+
+
+class FatalStop(ClientTestCase):
+    def assertFatalStop(self, client, report_start):
+        """The client ends with 101, silent on stdout, with exactly one line on
+        stderr that starts with report_start; returns that line."""
+        code = client.wait(EXIT_LIMIT)
+        if code is None:
+            client.stop()
+            self.fail(f"the client did not end within {EXIT_LIMIT} s" + client.describe())
+        self.assertEqual(code, FATAL_EXIT_CODE, client.describe())
+        out, err = client.output()
+        self.assertEqual(out, "", client.describe())
+        lines = err.split("\n")
+        self.assertEqual(len(lines), 2, f"not exactly one line on stderr: {err!r}")
+        self.assertEqual(lines[1], "", f"the report does not end its line: {err!r}")
+        self.assertTrue(lines[0].startswith(report_start), f"{lines[0]!r} != {report_start!r}...")
+        return lines[0]
+
+    def test_without_a_display(self):
+        home = self.session.new_home()
+        # No DISPLAY and no WAYLAND_DISPLAY: the window system cannot start.
+        client = client_module.Client([self.client_path], self.session.certs.bundle, {}, home)
+        self.addCleanup(client.stop)
+        self.assertNotIn("DISPLAY", client.env)
+        self.assertNotIn("WAYLAND_DISPLAY", client.env)
+        client.start()
+        line = self.assertFatalStop(client, "error while running the application: ")
+        self.assertIn("display", line)
+        self.assertFalse((home / ".local/share" / IDENTIFIER).exists(),
+                         "the profile folder was made although no window could open")
+
+    def test_profile_folder_that_cannot_be_made(self):
+        cases = {
+            # The data folder lies below a file.
+            "data folder below a file": lambda home: (home / "a-file", home / "a-file" / "data"),
+            # The data folder is a file itself.
+            "data folder is a file": lambda home: (home / "data", home / "data"),
+            # The profile folder's own name is taken by a file.
+            "profile folder is a file":
+                lambda home: (home / "data" / IDENTIFIER, home / "data"),
+        }
+        for name, layout in cases.items():
+            with self.subTest(name):
+                home = self.session.new_home()
+                blocker, data_home = layout(home)
+                blocker.parent.mkdir(parents=True, exist_ok=True)
+                blocker.write_text("a file where a folder should be\n")
+                client = self.launch(home=home, extra_env={"XDG_DATA_HOME": str(data_home)})
+                profile = data_home / IDENTIFIER
+                self.assertFatalStop(
+                    client, f"Failed to setup app: cannot create the profile folder {profile}: ")
+                self.assertTrue(blocker.is_file(), "the client replaced the file in its way")
+
+
+if __name__ == "__main__":
+    unittest.main()

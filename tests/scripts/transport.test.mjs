@@ -1,0 +1,192 @@
+// The invoke transport: the IPC scheme request, payload encodings on both
+// transports, how a response is read, and the switch to the message channel.
+
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import { IPC_ADDRESS, outcome, Page, reply, settleTasks, VARIANTS } from './page.mjs';
+
+const REFUSAL = '"Command plugin:window|start_dragging not allowed by ACL"';
+const refuse = () => reply('error', 'application/json', REFUSAL);
+
+function header(request, name) {
+  const found = request.headers.filter(([key]) => key.toLowerCase() === name.toLowerCase());
+  assert.ok(found.length <= 1, `${name} is sent ${found.length} times`);
+  return found.length ? found[0][1] : undefined;
+}
+
+// A page whose IPC scheme is blocked and which has already switched to the
+// message channel.
+async function channelPage(variant = VARIANTS[0]) {
+  const page = new Page(variant);
+  page.bridge.invoke('first');
+  await settleTasks();
+  assert.equal(page.posted.length, 1);
+  return page;
+}
+
+describe('IPC scheme request', () => {
+  for (const variant of VARIANTS) {
+    test(`${variant}: address, method and headers`, async () => {
+      const page = new Page(variant, { server: refuse });
+      const result = outcome(page.bridge.invoke('plugin:window|start_dragging', { a: 1 },
+        { headers: { 'X-Trace': 'abc', 'x-velmora-invoke-key': 'forged', 'content-type': 'text/html' } }));
+      assert.deepEqual(await result, { ok: false, value: JSON.parse(REFUSAL) });
+      assert.equal(page.requests.length, 1);
+      const [request] = page.requests;
+      assert.equal(request.url, `${IPC_ADDRESS[variant]}plugin%3Awindow%7Cstart_dragging`);
+      assert.equal(request.method, 'POST');
+      assert.equal(header(request, 'X-Trace'), 'abc');
+      assert.equal(header(request, 'Content-Type'), 'application/json');
+      assert.equal(header(request, 'x-velmora-invoke-key'), page.invokeKey);
+      assert.match(page.invokeKey, /^[0-9a-zA-Z.\-:+=^!/*?&<>()[\]{}@%$#]{20}$/);
+      const callback = Number(header(request, 'x-velmora-callback'));
+      const error = Number(header(request, 'x-velmora-error'));
+      assert.notEqual(callback, error);
+      assert.equal(String(callback), header(request, 'x-velmora-callback'));
+      assert.equal(page.posted.length, 0);
+    });
+  }
+});
+
+// Payloads are written as page script text, so that they are values of the
+// page's own realm.
+const PAYLOADS = [
+  { payload: '({ a: 1, b: [true, null, "x"] })', json: { a: 1, b: [true, null, 'x'] } },
+  { payload: '({ m: new Map([["k", 1], ["n", { deep: 2 }]]) })', json: { m: { k: 1, n: { deep: 2 } } } },
+  { payload: '({ u: new Uint8Array([0, 7, 255]) })', json: { u: [0, 7, 255] } },
+  { payload: '({ b: new Uint8Array([1, 2, 3]).buffer })', json: { b: [1, 2, 3] } },
+  { payload: '({ o: { __VELMORA_SERIALIZE__() { return { custom: this.v }; }, v: 5 } })',
+    json: { o: { custom: 5 } } },
+  { payload: '({ when: new Date(0) })', json: { when: '1970-01-01T00:00:00.000Z' } },
+  { payload: '"text"', json: 'text' },
+  { payload: '42', json: 42 },
+  { payload: 'null', json: null },
+  // Arrays carry any values, losslessly.
+  { payload: '[1, 2, 300]', json: [1, 2, 300] },
+  { payload: '[-1, 1.5, "7", { a: 1 }]', json: [-1, 1.5, '7', { a: 1 }] },
+  { payload: '[]', json: [] },
+  // Bytes travel raw over the IPC scheme.
+  { payload: 'new Uint8Array([1, 2, 255])', bytes: [1, 2, 255], json: [1, 2, 255] },
+  { payload: 'new Uint8Array([9, 1, 2, 9]).subarray(1, 3)', bytes: [1, 2], json: [1, 2] },
+  { payload: 'new Uint8Array([4, 5]).buffer', bytes: [4, 5], json: [4, 5] },
+  { payload: 'new DataView(new Uint8Array([6, 7, 8]).buffer, 1)', bytes: [7, 8], json: {} },
+  { payload: 'new Uint16Array([258])', bytes: [2, 1], json: { 0: 258 } },
+];
+
+describe('payload encoding', () => {
+  for (const c of PAYLOADS) {
+    test(`IPC scheme: ${c.payload}`, async () => {
+      const page = new Page(VARIANTS[0], { server: refuse });
+      await outcome(page.bridge.invoke('greet', page.run(c.payload)));
+      const [request] = page.requests;
+      if (c.bytes) {
+        assert.equal(request.contentType, 'application/octet-stream');
+        assert.deepEqual(request.body.bytes, c.bytes);
+      } else {
+        assert.equal(request.contentType, 'application/json');
+        assert.deepEqual(JSON.parse(request.body.text), c.json);
+      }
+    });
+
+    test(`message channel: ${c.payload}`, async () => {
+      const page = await channelPage();
+      page.bridge.invoke('greet', page.run(c.payload));
+      assert.deepEqual(page.channelMessages[1].payload, c.json);
+    });
+  }
+});
+
+describe('response', () => {
+  const bytes = (value) => Array.from(new Uint8Array(value));
+  const cases = [
+    { name: 'JSON success', answer: reply('ok', 'application/json', '{"a":[1]}'),
+      expected: { ok: true, value: { a: [1] } } },
+    { name: 'JSON failure', answer: reply('error', 'application/json', REFUSAL),
+      expected: { ok: false, value: JSON.parse(REFUSAL) } },
+    { name: 'plain text without status is a failure (scheme errors)',
+      answer: reply(undefined, 'text/plain', 'missing x-velmora-invoke-key header'),
+      expected: { ok: false, value: 'missing x-velmora-invoke-key header' } },
+    { name: 'plain text success', answer: reply('ok', 'text/plain', 'hi'), expected: { ok: true, value: 'hi' } },
+    { name: 'bytes', answer: reply('ok', 'application/octet-stream', [1, 2, 255]),
+      expected: { ok: true, value: [1, 2, 255] }, asBytes: true },
+    { name: 'any other type is read as bytes', answer: reply('ok', 'image/png', [137, 80]),
+      expected: { ok: true, value: [137, 80] }, asBytes: true },
+    { name: 'the type ends at the first comma', answer: reply('ok', 'application/json,text/plain', '[2]'),
+      expected: { ok: true, value: [2] } },
+    { name: 'a status other than "ok" is a failure', answer: reply('OK', 'application/json', '3'),
+      expected: { ok: false, value: 3 } },
+    { name: 'channel data are bytes whatever their type', command: 'plugin:__velmora_channel|fetch',
+      answer: reply('ok', 'application/json', '{"a":1}'),
+      expected: { ok: true, value: [...Buffer.from('{"a":1}')] }, asBytes: true },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const page = new Page(VARIANTS[0], { server: () => c.answer });
+      const result = await outcome(page.bridge.invoke(c.command || 'greet'));
+      if (c.asBytes) {
+        assert.ok(result.value instanceof ArrayBuffer, 'an ArrayBuffer');
+        result.value = bytes(result.value);
+      }
+      assert.deepEqual(result, c.expected);
+      assert.equal(page.posted.length, 0);
+    });
+  }
+});
+
+describe('switch to the message channel', () => {
+  const failures = [
+    { name: 'the request fails', server: () => { throw new TypeError('Load failed'); } },
+    { name: 'the response cannot be read', server: () => reply('ok', 'application/json', '{not json') },
+  ];
+  for (const f of failures) {
+    test(`when ${f.name}, the message goes again over the channel, and so does every later one`, async () => {
+      const page = new Page(VARIANTS[0], { server: f.server });
+      const first = outcome(page.bridge.invoke('plugin:window|start_dragging', { n: 1 },
+        { headers: { 'X-Trace': 'abc' } }));
+      await settleTasks();
+      assert.equal(page.requests.length, 1);
+      assert.equal(page.warnings.length, 1);
+      assert.match(page.warnings[0], /IPC scheme failed.*message channel/);
+      page.bridge.invoke('greet');
+      page.bridge.invoke('greet', [1, 2, 300], { custom: 'kept' });
+      assert.equal(page.requests.length, 1, 'no later request tries the scheme');
+
+      const [resent, second, third] = page.channelMessages;
+      assert.deepEqual(Object.keys(resent).sort(),
+        ['__VELMORA_INVOKE_KEY__', 'callback', 'cmd', 'error', 'options', 'payload']);
+      assert.equal(resent.cmd, 'plugin:window|start_dragging');
+      assert.deepEqual(resent.payload, { n: 1 });
+      assert.deepEqual(resent.options, { headers: { 'X-Trace': 'abc' }, customProtocolIpcBlocked: true });
+      assert.equal(resent.__VELMORA_INVOKE_KEY__, page.invokeKey);
+      assert.equal(String(resent.callback), header(page.requests[0], 'x-velmora-callback'));
+      assert.equal(String(resent.error), header(page.requests[0], 'x-velmora-error'));
+      assert.deepEqual(second.options, { customProtocolIpcBlocked: true });
+      assert.deepEqual(third.options, { custom: 'kept', customProtocolIpcBlocked: true });
+      assert.deepEqual(third.payload, [1, 2, 300]);
+
+      // The host answers on the channel by running the error callback.
+      page.bridge.runCallback(resent.error, 'refused');
+      assert.deepEqual(await first, { ok: false, value: 'refused' });
+    });
+  }
+
+  test('a new document starts over with the IPC scheme', async () => {
+    const blocked = await channelPage();
+    assert.equal(blocked.requests.length, 1);
+    const fresh = new Page(VARIANTS[0], { server: refuse });
+    await outcome(fresh.bridge.invoke('greet'));
+    assert.equal(fresh.requests.length, 1);
+    assert.equal(fresh.posted.length, 0);
+  });
+
+  test('a message whose members JSON leaves out still makes a valid text', async () => {
+    const page = await channelPage();
+    page.bridge.postMessage({ cmd: undefined, callback: 1, error: 2, payload: () => {} });
+    const text = page.posted[1];
+    assert.deepEqual(JSON.parse(text), {
+      callback: 1, error: 2, options: { customProtocolIpcBlocked: true },
+      __VELMORA_INVOKE_KEY__: page.invokeKey,
+    });
+  });
+});
