@@ -8,13 +8,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 # The tracked sources (a fresh clone has no others); outside git, the source
-# folders themselves.
-patterns=('*.h' '*.c' '*.cc' '*.cpp' '*.h.in')
+# folders themselves. Templates of generated headers (*.h.in) are left out:
+# clang-format would split their @VARIABLE@ placeholders.
+patterns=('*.h' '*.c' '*.cc' '*.cpp')
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -- "${patterns[@]}")
 else
   mapfile -t files < <(find src tools tests bench fuzz -type f \
-    \( -name '*.h' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' -o -name '*.h.in' \))
+    \( -name '*.h' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \))
 fi
 
 case ${1:-} in
