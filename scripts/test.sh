@@ -8,13 +8,22 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 failed=()
+# CPU time of this script's finished children, in clock ticks: on a busy
+# machine it tells more about a stage's cost than the time on the clock.
+child_cpu_ticks() {
+  local stat
+  read -r stat </proc/$$/stat
+  read -r -a stat <<<"${stat##*) }"
+  echo $((stat[13] + stat[14]))  # cutime and cstime, fields 16 and 17
+}
 # stage NAME COMMAND...: runs one stage, prints its duration, notes a failure.
 stage() {
-  local name=$1 started=$SECONDS status=0
+  local name=$1 started=$SECONDS cpu_started status=0
+  cpu_started=$(child_cpu_ticks)
   shift
   echo "== $name"
   "$@" || status=$?
-  echo "== $name: $((SECONDS - started)) s$( ((status)) && echo ", FAILED")"
+  echo "== $name: $((SECONDS - started)) s, CPU $((($(child_cpu_ticks) - cpu_started) / $(getconf CLK_TCK))) s$( ((status)) && echo ", FAILED")"
   ((status == 0)) || failed+=("$name")
   return 0
 }
@@ -33,7 +42,8 @@ stage "clang-tidy" "$root/scripts/lint.sh" "$root/build"
 stage "Release build" "$root/scripts/setup.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
   -DVELMORA_BUILD_TESTS=OFF
 stage "sanitized unit and conformance tests" "$root/scripts/test-sanitized.sh" "$root/build-sanitize"
-# Further stages (another platform's build and tests) go here, one line each.
+# Further stages go here, one `stage` line each, like the Windows program's:
+#   stage "Windows build and tests under Wine" "$root/scripts/test-windows.sh"
 
 if ((${#failed[@]})); then
   printf '== FAILED: %s\n' "${failed[@]}" >&2
