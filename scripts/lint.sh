@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the repository's .clang-tidy over the project's own
-# sources as a build folder compiles them (its compile_commands.json): src/,
-# tools/, tests/, bench/ and fuzz/, with the headers under those folders.
-# Generated sources and headers in the build folder and system headers are
-# left out. Prints each finding once and a count per check; exits non-zero
-# when there is a finding. The build folder must be built (generated headers).
-#   scripts/lint.sh [build-dir]          check (default: build)
-#   scripts/lint.sh [build-dir] --fix    apply the fixes clang-tidy offers
+# Runs clang-tidy with the repository's .clang-tidy over the program's own
+# sources as a build folder compiles them (its compile_commands.json): the
+# translation units under src/ and tools/ and the project headers they
+# include. Tests, benchmarks and fuzz targets are left out to
+# keep CI short (each translation unit costs clang-tidy some 10-20 s of CPU);
+# --all takes them too. Generated sources and headers in the build folder and
+# system headers are left out. Prints each finding once and a count per
+# check; exits non-zero when there is a finding. The build folder must be
+# built (generated headers).
+#   scripts/lint.sh [build-dir] [--all] [--fix]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -15,11 +17,14 @@ if (($#)) && [[ $1 != --* ]]; then
   shift
 fi
 fix=()
-case ${1:-} in
-  --fix) fix=(-fix) ;;
-  "") ;;
-  *) echo "usage: $0 [build-dir] [--fix]" >&2; exit 2 ;;
-esac
+units="^$root/(src|tools)/"
+for option in "$@"; do
+  case $option in
+    --fix) fix=(-fix) ;;
+    --all) units="^$root/(src|tools|tests|bench|fuzz)/" ;;
+    *) echo "usage: $0 [build-dir] [--all] [--fix]" >&2; exit 2 ;;
+  esac
+done
 if [[ ! -f $build/compile_commands.json ]]; then
   echo "lint: $build/compile_commands.json is missing; configure and build $build first" >&2
   exit 2
@@ -31,7 +36,7 @@ status=0
 # The build's flags are GCC's, which clang need not know all of.
 run-clang-tidy -quiet -p "$build" -j "$(nproc)" -header-filter "$ours" \
   -extra-arg=-Wno-unknown-warning-option \
-  -clang-apply-replacements-binary clang-apply-replacements-14 "${fix[@]}" "$ours" 2>&1 |
+  -clang-apply-replacements-binary clang-apply-replacements-14 "${fix[@]}" "$units" 2>&1 |
   sed 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?
 
 # A header's finding is reported once per source that includes it.

@@ -6,8 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-sanitize}
-"$root/scripts/setup.sh" "$build" -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_GTK=OFF \
-  -DVELMORA_BUILD_BENCH=OFF
+# Unoptimised: it compiles in a fraction of the time, and the sanitizers find
+# the same faults.
+"$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
+  -DVELMORA_BUILD_GTK=OFF -DVELMORA_BUILD_BENCH=OFF
 cd "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
