@@ -92,7 +92,8 @@ void BM_MessageChannelRefusal(benchmark::State& state) {
       R"("options":{"customProtocolIpcBlocked":true},)"
       R"("payload":{"url":"https://example.com/capsules/2024/letter?from=me"},)"
       R"("__VELMORA_INVOKE_KEY__":"0123456789abcdefghij"})",
-      "https://localhost:47443/"};
+      platform::PostingFrame::kTopLevel, "https://localhost:47443/",
+      [](const platform::MessageAnswer& answer) { benchmark::DoNotOptimize(answer.text); }};
   for (auto _ : state) {
     host.handlers.on_message(message);
     host.webview->evaluated.clear();

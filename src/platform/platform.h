@@ -40,8 +40,9 @@ struct SchemeResponse {
 
 // Sends the one response to a custom-scheme request, on the main thread,
 // while the handler runs or later; calls after the first do nothing. A
-// request whose responder is never called stays pending for the life of its
-// web view.
+// request stays pending while its responder (any copy) lives; once the last
+// copy is destroyed without a call, the request is released and the page
+// sees it fail as a load, with no response.
 using SchemeResponder = std::function<void(SchemeResponse)>;
 
 // Handles a custom-scheme request on the main thread.
@@ -63,11 +64,37 @@ struct CustomScheme {
   SchemeSecurity security;
 };
 
-// A text posted by a page through the message channel, with the address of
-// the document that the engine names as its source.
+// Which document of a web view posted a message, as far as the engine
+// can tell.
+enum class PostingFrame : std::uint8_t {
+  kTopLevel,  // the top-level document
+  kSubframe,  // a document in a frame
+  kUnknown,   // the engine does not say
+};
+
+// The one answer to a posted message, given back to the document that
+// posted it: a text its web-view layer hands to the bridge, or an error
+// message its web-view layer writes to that document's console.
+struct MessageAnswer {
+  enum class Kind : std::uint8_t { kText, kConsoleError };
+  Kind kind = Kind::kText;
+  std::string text;
+};
+
+// Sends the one answer to a posted message, on the main thread, while the
+// handler runs or later; calls after the first do nothing. A message whose
+// responder is destroyed uncalled gets no answer.
+using MessageResponder = std::function<void(MessageAnswer)>;
+
+// A text posted by a page through the message channel.
 struct PostedMessage {
   std::string text;
+  PostingFrame frame = PostingFrame::kUnknown;
+  // The posting document's address as the engine reports it; for a
+  // top-level document, at least the address of the document the web view
+  // last committed.
   std::string source_url;
+  MessageResponder respond;
 };
 
 // Constant RGBA pixels (straight alpha, rows top to bottom), not owned.
@@ -130,6 +157,13 @@ struct EngineSettingValue {
   bool enabled;
 };
 
+// Whether media in pages may start playing without a user gesture.
+enum class AutoplayPolicy : std::uint8_t {
+  kEngineDefault,   // whatever the engine does by itself
+  kAllow,           // media may start, with sound, without a gesture
+  kRequireGesture,  // media starts only after a user gesture
+};
+
 // Everything the engine environment of one web view is created with.
 struct EngineOptions {
   std::optional<std::filesystem::path> profile_folder;  // none: engine default
@@ -138,10 +172,14 @@ struct EngineOptions {
   std::optional<std::string> user_agent;              // none: the engine's own
   std::optional<std::string> proxy_url;               // none: no proxy
   bool private_mode = false;
-  bool autoplay_without_gesture = true;
+  AutoplayPolicy autoplay = AutoplayPolicy::kEngineDefault;
   std::vector<EngineSettingValue> settings;
 };
 
+// One drag of files over a web view is reported as kEnter (with the paths),
+// any number of kOver, and then either kDrop (with the paths) or kLeave,
+// never both. Drags that carry anything but a list of files are refused and
+// not reported.
 enum class DragEventKind : std::uint8_t { kEnter, kOver, kDrop, kLeave };
 
 // A file drag over a web view, positions relative to the window.
@@ -174,7 +212,10 @@ struct WebViewAttributes {
   // The name pages post texts to, where the engine names its message
   // handlers (WebKit: window.webkit.messageHandlers.<name>).
   std::string message_handler;
-  std::function<void(const PostedMessage&)> on_message;
+  std::function<void(PostedMessage)> on_message;
+  // Called when a new top-level document replaces the one shown; the old
+  // document and its frames are gone.
+  std::function<void()> on_document_change;
   NewWindowPolicy new_window = NewWindowPolicy::kEngineDefault;
   PageClosePolicy page_close = PageClosePolicy::kEngineDefault;
   EngineOptions engine;

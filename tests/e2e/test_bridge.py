@@ -97,6 +97,22 @@ class BridgeWithoutIpcScheme(ClientTestCase):
         self.assertEqual(second["blockedInAll"], 1)
 
 
+class FrameOnTheMessageChannel(ClientTestCase):
+    """A cross-origin frame falls back to the message channel. The engine
+    does not say which frame posted, so the host must not answer the frame's
+    request as if the top-level document had sent it."""
+
+    start_page = "/t/bridge-frame"
+
+    def test_frame_is_refused_while_the_top_level_document_is_answered(self):
+        client = self.launch()
+        top = self.wait_for_report("bridge-frame", client)
+        self.assertEqual(top["top"], {"ok": False, "value": "Command greet not found"})
+        child = self.wait_for_report("bridge-frame-child", client)
+        self.assertTrue(child["origin"].startswith("https://127.0.0.1:"), child["origin"])
+        self.assertEqual(child["outcome"], "unanswered")
+
+
 class HostilePage(ClientTestCase):
     """A page plants setters, getters, toJSON and the serialisation hook on
     Object.prototype and Array.prototype, and wrappers around the built-ins

@@ -1,5 +1,6 @@
 """What the web engine does with the page: a persistent profile, no new
-windows, a window.close() that leaves the process running, the user's language."""
+windows, a window.close() that leaves the process running, the user's
+language, and media that start with sound without a gesture."""
 
 import time
 import unittest
@@ -59,8 +60,17 @@ class Engine(ClientTestCase):
         self.assertTrue(self.windows.is_viewable(window), "window.close() closed the main window")
         self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
 
+    def test_media_with_sound_start_without_a_gesture(self):
+        client, window = self.run_page("/t/autoplay")
+        report = self.wait_for_report("autoplay", client)
+        self.assertEqual((report["result"], report.get("error")), ("resolved", None), report)
+        self.assertEqual((report["muted"], report["volume"], report["paused"]), (False, 1, False))
+        self.assertIn("/t/tone.wav", [r["path"] for r in self.webapp.requests.since(self.requests_mark)])
+        self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
+
     def test_the_page_gets_the_users_language(self):
-        for lang, expected in (("de_DE.UTF-8", "de-DE"), ("fr_CA.UTF-8", "fr-CA")):
+        for lang, expected in (("de_DE.UTF-8", "de-DE"), ("fr_CA.UTF-8", "fr-CA"),
+                               ("sr_RS.UTF-8@latin", "sr-Latn-RS")):
             with self.subTest(LANG=lang):
                 env = {"LANG": lang, "LANGUAGE": "", "LC_ALL": ""}
                 client, window = self.run_page("/t/first", extra_env=env)

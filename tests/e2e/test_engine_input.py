@@ -1,22 +1,31 @@
 """What the web engine does with the user's input: Ctrl with the wheel or with
-"+" / "-" does not zoom, F12 opens no developer tools, right-click shows the
-engine's context menu, and a file dropped on the window reaches neither the
-engine nor the page."""
+"+" / "-" does not zoom, nor does a pinch; F12 opens no developer tools;
+right-click shows the engine's context menu (and none when the setting is
+off); a file dropped on the window reaches neither the engine nor the page,
+and the shell reports the drag as it enters, moves, is dropped or leaves.
+
+What the client keeps to itself (its drag events), and pinches, which X
+cannot make on a virtual display, are seen through the web-view probe
+(probe/webview_probe.cpp): the same GTK backend with the core's settings."""
 
 import os
 import pathlib
 import queue
 import re
+import signal
 import subprocess
 import threading
 import time
 import unittest
 
+import session as session_module
 from harness import procs
 from harness.testcase import ClientTestCase
 
 GRACE = 3.0         # seconds given to something that must not happen, before looking
 POPUP_LIMIT = 30.0  # seconds to wait for a menu to appear or go
+PROBE_LIMIT = 60.0  # seconds to wait for a line from the probe
+PROBE_TITLE = "webview probe"
 DRAG_SOURCE = pathlib.Path(__file__).resolve().parent / "tools" / "drag_source.py"
 PYTHON = "/usr/bin/python3"
 
@@ -28,10 +37,11 @@ METRICS = ("href", "innerWidth", "innerHeight", "clientWidth", "clientHeight",
 class InputCase(ClientTestCase):
     start_page = "/t/input"
 
-    def open_page(self):
-        """Starts the client on /t/input, clicks into the page so that the web view
-        has the keyboard, and returns (client, window, the metrics of that click)."""
-        client = self.launch()
+    def open_page(self, client=None):
+        """Starts the client (or takes the probe given) on /t/input, clicks into the
+        page so that the web view has the keyboard, and returns (client, window,
+        the metrics of that click)."""
+        client = client or self.launch()
         window = self.wait_for_main_window(client)
         self.wait_for_report("ready", client)
         self.wait_for_report("loaded", client)  # from the first animation frame
@@ -58,7 +68,7 @@ class InputCase(ClientTestCase):
                       f"{self.webapp.reports.since(since)}" + client.describe())
         return found
 
-    def assertPageUnchanged(self, client, window, before, since):
+    def assertPageUnchanged(self, client, window, before, since, title="Velmora"):
         """The same document, the same size and zoom, nothing resized since `since`."""
         time.sleep(GRACE)
         after = self.click_for_metrics(client, window)
@@ -66,7 +76,79 @@ class InputCase(ClientTestCase):
         self.assertEqual({k: after[k] for k in METRICS}, {k: before[k] for k in METRICS})
         resized = [r for r in self.webapp.reports.since(since) if r["name"].endswith("resized")]
         self.assertEqual(resized, [], "the page's viewport changed")
-        self.assertEqual(self.windows.title(window), "Velmora")
+        self.assertEqual(self.windows.title(window), title)
+
+    # The web-view probe.
+
+    def launch_probe(self, *settings):
+        """The probe on /t/input, with the core's engine settings changed as given
+        ("pinch-zoom=on")."""
+        probe = os.environ.get("VELMORA_WEBVIEW_PROBE")
+        if not probe:
+            self.fail("VELMORA_WEBVIEW_PROBE (the web-view probe program) is not set")
+        self.reports_mark = self.webapp.reports.last_seq  # this run's reports come after
+        client = self.session.launch(probe, [session_module.app_url() + "t/input", *settings])
+        self.addCleanup(client.stop)
+        return client
+
+    def probe_lines(self, client):
+        """The probe's output lines so far, each split into its fields."""
+        text = client.stdout_path.read_text(errors="replace")
+        return [line.split("\t") for line in text.splitlines() if line]
+
+    def wait_for_probe_line(self, client, *fields):
+        """The first output line that starts with these fields."""
+        def found():
+            for line in self.probe_lines(client):
+                if line[:len(fields)] == list(fields):
+                    return line
+            return None
+        line = procs.wait_until(found, PROBE_LIMIT)
+        if line is None:
+            self.fail(f"the probe printed no {fields}: {self.probe_lines(client)}" + client.describe())
+        return line
+
+    def drag_lines(self, client):
+        return [line[1:] for line in self.probe_lines(client) if line[0] == "drag"]
+
+    # Dragging from tools/drag_source.py with the pointer.
+
+    def start_drag_source(self, *args):
+        source = DragSource(self.session.display, args)
+        self.addCleanup(source.stop)
+        start = source.wait_for("ready")
+        self.assertIsNotNone(start, "the drag source showed no window: " + source.describe())
+        return source, (int(start[1]), int(start[2]))
+
+    def drag(self, source, start, target, *, asks_for_data=True, back_to_start=False):
+        """Presses on the source at start, moves in steps past GTK's drag threshold
+        to target (screen coordinates), lets the drop target answer, and releases
+        there, or back over the source with back_to_start. Returns the source's
+        "end" line."""
+        sx, sy = start
+        tx, ty = target
+        self.xdotool("mousemove", sx, sy)
+        self.xdotool("mousedown", 1)
+        try:
+            steps = 20
+            for step in range(1, steps + 1):
+                self.xdotool("mousemove", sx + (tx - sx) * step // steps, sy + (ty - sy) * step // steps)
+                time.sleep(0.05)
+            if asks_for_data:
+                # The take-over asks for the data as soon as the drag enters.
+                source.wait_for("data", timeout=10.0)
+            self.xdotool("mousemove", tx + 4, ty + 4)
+            time.sleep(0.5)
+            if back_to_start:
+                for step in range(1, steps + 1):
+                    self.xdotool("mousemove", tx + (sx - tx) * step // steps, ty + (sy - ty) * step // steps)
+                    time.sleep(0.05)
+                time.sleep(0.5)
+        finally:
+            self.xdotool("mouseup", 1)
+        ended = source.wait_for("end")
+        self.assertIsNotNone(ended, "the drag did not end: " + source.describe())
+        return ended
 
 
 class Zoom(InputCase):
@@ -162,6 +244,131 @@ class ContextMenu(InputCase):
         self.assertPageUnchanged(client, window, before, mark)
         self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
 
+    def test_right_click_shows_no_menu_with_the_setting_off(self):
+        client, window, before = self.open_page(self.launch_probe("context-menus=off"))
+        display = self.session.display
+        popups_before = set(viewable_popups(display))
+        mark = self.webapp.reports.last_seq
+        self.xdotool("mousemove", "--window", window, 300, 300, "click", 3)
+        # The page is told of the right-click as ever; only the engine's menu stays away.
+        menu = self.wait_for_report("contextmenu", client, since=mark)
+        self.assertEqual((menu["x"], menu["y"], menu["defaultPrevented"]), (300, 300, False))
+        time.sleep(GRACE)
+        self.assertEqual(set(viewable_popups(display)) - popups_before, set(), "a menu appeared")
+        self.assertPageUnchanged(client, window, before, mark, title=PROBE_TITLE)
+
+
+class PinchZoom(InputCase):
+    """Pinches on a touchpad and with two fingers on a touch screen, made in the
+    probe's process. With the core's settings the page keeps its scale; with
+    pinch zoom switched on the same pinch zooms, which shows that it reaches
+    the engine."""
+
+    PINCHES = (("touchpad", signal.SIGHUP), ("touch", signal.SIGUSR2))
+
+    def pinch(self, client, kind, signal_number):
+        os.kill(client.pid, signal_number)
+        self.wait_for_probe_line(client, "pinched", kind)
+
+    def test_pinch_gestures_do_not_zoom(self):
+        for kind, signal_number in self.PINCHES:
+            with self.subTest(pinch=kind):
+                client = self.launch_probe()
+                try:
+                    client, window, before = self.open_page(client)
+                    self.assertEqual(before["viewportScale"], 1)
+                    mark = self.webapp.reports.last_seq
+                    self.pinch(client, kind, signal_number)
+                    self.assertPageUnchanged(client, window, before, mark, title=PROBE_TITLE)
+                finally:
+                    client.stop()
+
+    def test_the_same_pinches_zoom_with_pinch_zoom_on(self):
+        for kind, signal_number in self.PINCHES:
+            with self.subTest(pinch=kind):
+                client = self.launch_probe("pinch-zoom=on")
+                try:
+                    client, window, before = self.open_page(client)
+                    self.pinch(client, kind, signal_number)
+                    time.sleep(GRACE)
+                    after = self.click_for_metrics(client, window)
+                    self.assertGreater(after["viewportScale"], 1.5, after)
+                finally:
+                    client.stop()
+
+
+class FileDropEvents(InputCase):
+    """The shell's own drag events, in the order a drag makes them."""
+
+    def files(self, *names):
+        paths = []
+        for name in names:
+            path = self.session.folder / name
+            path.write_text(name + "\n")
+            paths.append(str(path))
+        return paths
+
+    def open_probe(self):
+        client, window, _ = self.open_page(self.launch_probe())
+        rect = self.windows.client_rect(window)
+        return client, window, rect, (rect.x + rect.width // 2, rect.y + rect.height // 2)
+
+    def assertDragReported(self, lines, paths, end):
+        """enter (with the paths), one or more over, then end; nothing else."""
+        kinds = [line[0] for line in lines]
+        self.assertGreaterEqual(len(kinds), 3, lines)
+        self.assertEqual((kinds[0], kinds[-1]), ("enter", end), lines)
+        self.assertEqual(set(kinds[1:-1]), {"over"}, lines)
+        self.assertEqual(lines[0][3:], paths)
+
+    def test_a_drop_is_reported_as_enter_over_and_drop(self):
+        client, window, rect, target = self.open_probe()
+        paths = self.files("one.txt", "two words ü.txt")
+        source, start = self.start_drag_source(*paths)
+        ended = self.drag(source, start, target)
+        self.assertEqual(ended[1], "copy", source.describe())
+        drop = self.wait_for_probe_line(client, "drag", "drop")
+        lines = self.drag_lines(client)
+        self.assertDragReported(lines, paths, "drop")
+        self.assertEqual(drop[4:], paths)
+        # Where the pointer let go, in the window's coordinates.
+        released = (target[0] + 4 - rect.x, target[1] + 4 - rect.y)
+        self.assertLessEqual(abs(int(drop[2]) - released[0]) + abs(int(drop[3]) - released[1]), 2,
+                             f"dropped at {drop[2:4]}, released at {released}")
+        time.sleep(GRACE)
+        self.assertEqual(self.drag_lines(client), lines, "more was reported after the drop")
+
+    def test_a_drag_that_leaves_is_reported_as_leave_and_the_next_starts_afresh(self):
+        client, window, rect, target = self.open_probe()
+        paths = self.files("left.txt")
+        source, start = self.start_drag_source(*paths)
+        self.drag(source, start, target, back_to_start=True)
+        self.wait_for_probe_line(client, "drag", "leave")
+        time.sleep(GRACE)
+        left = self.drag_lines(client)
+        self.assertDragReported(left, paths, "leave")
+        self.assertEqual(left[-1], ["leave"])
+
+        source, start = self.start_drag_source(*paths)
+        self.drag(source, start, target)
+        self.wait_for_probe_line(client, "drag", "drop")
+        self.assertDragReported(self.drag_lines(client)[len(left):], paths, "drop")
+
+    def test_drags_of_anything_but_files_are_refused(self):
+        client, window, rect, target = self.open_probe()
+        file_uri = pathlib.Path(self.files("mixed.txt")[0]).as_uri()
+        cases = (("web address", ("--uri", "https://example.com/a"), True),
+                 ("file and web address", ("--uri", file_uri, "https://example.com/"), True),
+                 ("text", ("--text", "plain words"), False))
+        for name, args, asks_for_data in cases:
+            with self.subTest(drag=name):
+                source, start = self.start_drag_source(*args)
+                ended = self.drag(source, start, target, asks_for_data=asks_for_data)
+                self.assertEqual(ended[1], "none", source.describe())
+                time.sleep(GRACE)
+                self.assertEqual(self.drag_lines(client), [], "a refused drag was reported")
+                source.stop()
+
 
 class FileDrop(InputCase):
     def test_a_dropped_file_reaches_neither_the_engine_nor_the_page(self):
@@ -171,34 +378,12 @@ class FileDrop(InputCase):
         mark = self.webapp.reports.last_seq
         requests_mark = self.webapp.requests.last_seq
 
-        source = DragSource(self.session.display, [dropped])
-        self.addCleanup(source.stop)
-        start = source.wait_for("ready")
-        self.assertIsNotNone(start, "the drag source showed no window: " + source.describe())
-        sx, sy = (int(n) for n in start[1:3])
+        source, (sx, sy) = self.start_drag_source(dropped)
         rect = self.windows.client_rect(window)
         self.assertFalse(rect.x <= sx <= rect.x + rect.width and rect.y <= sy <= rect.y + rect.height,
                          "the drag source lies over the client's window")
-        tx, ty = rect.x + rect.width // 2, rect.y + rect.height // 2
+        self.drag(source, (sx, sy), (rect.x + rect.width // 2, rect.y + rect.height // 2))
 
-        # Press on the source, move in steps past GTK's drag threshold onto the
-        # client's window, let the drop target answer, release.
-        self.xdotool("mousemove", sx, sy)
-        self.xdotool("mousedown", 1)
-        try:
-            steps = 20
-            for step in range(1, steps + 1):
-                self.xdotool("mousemove", sx + (tx - sx) * step // steps, sy + (ty - sy) * step // steps)
-                time.sleep(0.05)
-            # The take-over asks for the file list as soon as the drag enters.
-            source.wait_for("data", timeout=10.0)
-            self.xdotool("mousemove", tx + 4, ty + 4)
-            time.sleep(0.5)
-        finally:
-            self.xdotool("mouseup", 1)
-
-        ended = source.wait_for("end")
-        self.assertIsNotNone(ended, "the drag did not end: " + source.describe())
         # The drop landed on a drop target in the client's window, which asked for the files.
         self.assertIn("data", source.kinds(), "no drop target asked for the files: " + source.describe())
         self.assertNotIn("failed", source.kinds(), "the drop failed: " + source.describe())
@@ -214,13 +399,14 @@ class FileDrop(InputCase):
 
 class DragSource:
     """tools/drag_source.py on the session's display: a window offering files as
-    text/uri-list. Its event lines are collected as they come."""
+    text/uri-list (or what its options say). Its event lines are collected as
+    they come."""
 
-    def __init__(self, display, files):
+    def __init__(self, display, args):
         self._lines = queue.Queue()
         self.seen = []
         self.process = subprocess.Popen(
-            [PYTHON, str(DRAG_SOURCE), *map(str, files)], env=dict(os.environ, **display.env()),
+            [PYTHON, str(DRAG_SOURCE), *map(str, args)], env=dict(os.environ, **display.env()),
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
             start_new_session=True)
         threading.Thread(target=self._read, daemon=True).start()

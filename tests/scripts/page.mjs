@@ -76,6 +76,7 @@ export class Page {
     this.invokeKey = invokeKey;
     this.requests = []; // {url, method, headers: [[name, value]], contentType, body: {text, bytes}}
     this.posted = []; // texts posted on the message channel
+    this.topLevelFlags = []; // what each WebKit post said of its frame
     this.warnings = [];
     this.listeners = { window: {}, document: {} };
     this.server = server || (() => { throw new TypeError('Load failed'); });
@@ -87,6 +88,13 @@ export class Page {
     const post = (text) => {
       page.posted.push(text);
     };
+    // WebKit's handler takes the text with the frame's self-report and
+    // answers through the promise it returns; these hosts never answer.
+    const postToWebKit = (message) => {
+      page.posted.push(message.text);
+      page.topLevelFlags.push(message.topLevel);
+      return new Promise(() => {});
+    };
     const sandbox = {
       console: { warn: (...parts) => page.warnings.push(parts.join(' ')), error() {}, log() {} },
       crypto: { getRandomValues: (array) => randomFillSync(array) },
@@ -94,7 +102,7 @@ export class Page {
       URL, Headers, Response,
       addEventListener: listen('window'),
       document: { addEventListener: listen('document') },
-      webkit: { messageHandlers: { velmora: { postMessage: post } } },
+      webkit: { messageHandlers: { velmora: { postMessage: postToWebKit } } },
       chrome: { webview: { postMessage: post } },
       fetch: (address, init) => page.fetch(address, init),
     };

@@ -11,6 +11,7 @@ Routes:
                          with set_start_page() / POST /control (tests use this,
                          because the client always opens "/")
   GET  /<path>           a file under pages/; "/t/first" also finds t/first.html
+  GET  /t/tone.wav       one second of a 440 Hz tone, made on request
   POST /report           record one report
   GET  /reports?since=N  reports with seq > N, as JSON
   GET  /requests?since=N requests with seq > N, as JSON
@@ -22,7 +23,9 @@ Only loopback addresses are ever bound.
 
 import argparse
 import http.server
+import io
 import json
+import math
 import mimetypes
 import pathlib
 import socket
@@ -31,10 +34,26 @@ import sys
 import threading
 import time
 import urllib.parse
+import wave
 
 PAGES = pathlib.Path(__file__).resolve().parent / "pages"
 DEFAULT_PORT = 47443
 LOOPBACK_HOSTS = ("127.0.0.1", "::1")
+
+
+def tone_wav(seconds=1.0, frequency=440, rate=8000):
+    """A mono 16-bit WAV file of a sine tone at half volume."""
+    frames = bytearray()
+    for i in range(int(seconds * rate)):
+        sample = int(16383 * math.sin(2 * math.pi * frequency * i / rate))
+        frames += sample.to_bytes(2, "little", signed=True)
+    out = io.BytesIO()
+    with wave.open(out, "wb") as wav:
+        wav.setnchannels(1)
+        wav.setsampwidth(2)
+        wav.setframerate(rate)
+        wav.writeframes(bytes(frames))
+    return out.getvalue()
 
 
 class Log:
@@ -118,6 +137,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._send_json(self.app.reports.since(since))
         if url.path == "/requests":
             return self._send_json(self.app.requests.since(since))
+        if url.path == "/t/tone.wav":
+            return self._send(200, tone_wav(), "audio/wav")
         page = self.app.start_page if url.path == "/" else url.path
         found = self.app.find_file(page)
         if found is None:

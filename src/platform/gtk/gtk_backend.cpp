@@ -4,17 +4,19 @@
 
 #include <algorithm>
 
-#include "platform/gtk/gtk_webview.h"
+#include "platform/gtk/engine_loader.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/os_services.h"
-#include "platform/gtk/web_context.h"
 
 namespace velmora::platform::gtk {
 namespace {
 
 class GtkBackend final : public Backend {
  public:
-  ~GtkBackend() override { windows_.clear(); }
+  ~GtkBackend() override {
+    windows_.clear();
+    closed_.clear();
+  }
 
   Status initialize() override {
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -23,20 +25,25 @@ class GtkBackend final : public Backend {
     return {};
   }
 
-  // WebKitGTK is linked into the program, so its runtime is always there.
-  bool engine_runtime_available() override { return true; }
+  // Installed means: the engine module and the engine library it links
+  // load, and the engine's helper programs are there.
+  bool engine_runtime_available() override {
+    if (!engine_) {
+      auto loaded = load_web_engine();
+      if (!loaded) return false;
+      engine_ = *std::move(loaded);
+    }
+    return engine_->helpers_present();
+  }
 
   Expected<Window*> create_window(const WindowAttributes& attributes,
                                   WebViewAttributes webview) override {
-    if (!context_) {
-      context_ = std::make_unique<WebContext>(
-          webview.engine, webview.schemes,
-          [this](const std::string& scheme, WebKitURISchemeRequest* r) { route(scheme, r); });
-    }
+    if (!engine_) return make_error("the web engine is not loaded");
     auto window = std::make_unique<GtkWindowHost>(
         attributes, [this, label = attributes.label] { on_window_destroyed(label); });
-    auto view = std::make_unique<GtkWebViewHost>(std::move(webview), context_->get(), *window);
-    window->attach(std::move(view));
+    GtkWindowHost* host = window.get();
+    window->attach(engine_->create_web_view(std::move(webview), GTK_CONTAINER(window->gtk_window()),
+                                            [host] { host->drop_webview_soon(); }));
     if (attributes.visible) gtk_widget_show_all(GTK_WIDGET(window->gtk_window()));
     windows_.push_back(std::move(window));
     return static_cast<Window*>(windows_.back().get());
@@ -70,20 +77,6 @@ class GtkBackend final : public Backend {
   CustomSchemeForm custom_scheme_form() const override { return CustomSchemeForm::kSchemeLocalhost; }
 
  private:
-  void route(const std::string& scheme, WebKitURISchemeRequest* request) {
-    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    for (const auto& window : windows_) {
-      GtkWebViewHost* host = window->webview_host();
-      if (host != nullptr && host->web_view() == view) {
-        host->answer(scheme, request);
-        return;
-      }
-    }
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the web view is gone");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-  }
-
   void on_window_destroyed(const std::string& label) {
     // Destroyed by GTK: forget it without destroying it again.
     auto found = std::find_if(windows_.begin(), windows_.end(),
@@ -96,7 +89,8 @@ class GtkBackend final : public Backend {
   }
 
   GtkOsServices os_;
-  std::unique_ptr<WebContext> context_;
+  // Declared before the windows: their web views go before the engine.
+  std::unique_ptr<WebEngine> engine_;
   std::vector<std::unique_ptr<GtkWindowHost>> windows_;
   std::vector<std::unique_ptr<GtkWindowHost>> closed_;  // released after the loop
   LoopHandlers handlers_;

@@ -1,4 +1,5 @@
-// The GTK 3 + WebKitGTK backend of the platform layer.
+// The GTK 3 + WebKitGTK backend of the platform layer: GTK here, the engine
+// in a module loaded at run time (web_engine.h).
 #pragma once
 
 #include <memory>

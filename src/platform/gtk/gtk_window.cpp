@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/gtk/gobject_ptr.h"
-#include "platform/gtk/gtk_webview.h"
 
 namespace velmora::platform::gtk {
 namespace {
@@ -91,9 +90,7 @@ Status GtkWindowHost::set_title(std::string_view title) {
 
 WebView* GtkWindowHost::webview() { return webview_.get(); }
 
-void GtkWindowHost::attach(std::unique_ptr<GtkWebViewHost> webview) {
-  webview_ = std::move(webview);
-}
+void GtkWindowHost::attach(std::unique_ptr<WebView> webview) { webview_ = std::move(webview); }
 
 void GtkWindowHost::drop_webview() { webview_.reset(); }
 

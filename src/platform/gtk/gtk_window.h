@@ -1,4 +1,4 @@
-// One top-level GTK window; its WebKit web view (gtk_webview.h) fills the
+// One top-level GTK window; the engine's web view (web_engine.h) fills the
 // client area.
 #pragma once
 
@@ -12,8 +12,6 @@
 
 namespace velmora::platform::gtk {
 
-class GtkWebViewHost;
-
 class GtkWindowHost final : public Window {
  public:
   // `on_destroyed` runs once the window is gone, closed by the user.
@@ -25,17 +23,16 @@ class GtkWindowHost final : public Window {
   WebView* webview() override;
 
   GtkWindow* gtk_window() const { return window_; }
-  void attach(std::unique_ptr<GtkWebViewHost> webview);
+  void attach(std::unique_ptr<WebView> webview);
   void drop_webview();       // the page closed its web view
   void drop_webview_soon();  // the same, once the current signal emission is over
-  GtkWebViewHost* webview_host() const { return webview_.get(); }
 
  private:
   static void on_destroy(GtkWidget* widget, gpointer self);
 
   std::string label_;
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
-  std::unique_ptr<GtkWebViewHost> webview_;
+  std::unique_ptr<WebView> webview_;
   std::function<void()> on_destroyed_;
   guint drop_source_ = 0;  // pending drop_webview_soon, removed with the window
 };

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/platform.h"
 #include "shell/acl/request_gate.h"
+#include "shell/bridge/dropped_requests.h"
 
 namespace velmora::bridge {
 
@@ -26,6 +28,8 @@ struct BridgeHost {
   WebViewBinding webview;
   // Writes one diagnostic line (the process's standard error stream).
   std::function<void(std::string_view)> diagnostic;
+  // Responders of requests with a wrong invoke key, held unanswered.
+  std::shared_ptr<DroppedRequests> dropped = std::make_shared<DroppedRequests>();
 };
 
 }  // namespace velmora::bridge

@@ -6,26 +6,32 @@
 
 namespace velmora::bridge {
 
-void handle_channel_message(const BridgeHost& host, const platform::PostedMessage& message) {
+void handle_channel_message(const BridgeHost& host, platform::PostedMessage message) {
   const auto& find_webview = host.webview.find_webview;
-  platform::WebView* webview = find_webview ? find_webview() : nullptr;
-  if (webview == nullptr) return;  // the document is gone with its web view
+  if (!find_webview || find_webview() == nullptr) return;  // gone with its web view
 
+  platform::MessageResponder answer = std::move(message.respond);
+  if (!answer) return;  // nowhere to answer: the backend lost the document
+
+  // 0. Only a document whose address the engine reports is classified; the
+  // top-level document's always is.
+  if (message.source_url.empty()) {
+    answer(console_error_answer(kUnknownSourceText));
+    return;
+  }
   // 1. and 2. Parse it, with the message's source as the page's address; a
   // failure goes to the posting document's console.
   auto parsed = parse_channel_message(message);
   if (!parsed) {
-    webview->evaluate_script(console_error_script(parsed.error().message));
+    answer(console_error_answer(parsed.error().message));
     return;
   }
-  // 3. Pass it on; its reply runs the page's callback in the document, if
-  // the web view is still there by then.
+  // 3. Pass it on; its reply runs the page's callback in the posting
+  // document, if that document is still there by then.
   const Envelope& envelope = parsed->envelope;
-  acl::Responder respond = [find_webview, callback = envelope.callback,
+  acl::Responder respond = [answer = std::move(answer), callback = envelope.callback,
                             error = envelope.error](acl::Reply reply) {
-    if (platform::WebView* document = find_webview()) {
-      document->evaluate_script(callback_script(reply, callback, error));
-    }
+    answer(callback_answer(reply, callback, error));
   };
   pass_on(host, *std::move(parsed), std::move(respond));
 }

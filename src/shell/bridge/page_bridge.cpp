@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "shell/bridge/channel_fetch.h"
 #include "shell/bridge/ipc_scheme.h"
 #include "shell/bridge/message_channel.h"
 #include "shell/bridge/names.h"
@@ -43,8 +44,16 @@ Expected<std::unique_ptr<PageBridge>> PageBridge::create(RunSettings settings,
   auto scripts = PageScripts::render(settings.invoke_key, settings.os, settings.scheme_form);
   if (!scripts) return make_error("cannot render the page bridge: " + scripts.error().message);
   if (!settings.diagnostic) settings.diagnostic = write_stderr_line;
-  return std::unique_ptr<PageBridge>(
+  std::unique_ptr<PageBridge> bridge(
       new PageBridge(std::move(settings), *std::move(scripts), std::move(authority)));
+  // The channel-fetch command is the bridge's own, served under the name
+  // the gate lets through.
+  if (auto added = bridge->add_module(std::string(acl::kChannelModule),
+                                      std::make_shared<ChannelFetchModule>());
+      !added) {
+    return Unexpected(added.error());
+  }
+  return bridge;
 }
 
 Status PageBridge::add_module(std::string registration_name,
@@ -68,9 +77,11 @@ Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding bi
          handle_ipc_scheme(*host, std::move(request), std::move(respond));
        },
        shell::kSchemeSecurity});
+  // A replaced document takes its unanswered requests with it.
+  webview.on_document_change = [dropped = host->dropped]() { dropped->release_all(); };
   webview.message_handler = std::string(names::kMessageHandler);
-  webview.on_message = [host](const platform::PostedMessage& message) {
-    handle_channel_message(*host, message);
+  webview.on_message = [host](platform::PostedMessage message) {
+    handle_channel_message(*host, std::move(message));
   };
   return {};
 }

@@ -13,7 +13,8 @@ namespace {
 Expected<std::string> ipc_layer(TargetOs os) {
   if (os == TargetOs::Windows) return std::string(scripts::kIpcLayerWebView2);
   return fill_template(scripts::kIpcLayerWebKit,
-                       {{"message_handler", js_string_literal(names::kMessageHandler)}});
+                       {{"message_handler", js_string_literal(names::kMessageHandler)},
+                        {"bridge_object", js_string_literal(names::kBridgeObject)}});
 }
 
 // How the scripts name the engine's form of custom-scheme addresses.

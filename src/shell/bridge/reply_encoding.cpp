@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "shell/bridge/js_literal.h"
 #include "shell/bridge/names.h"
 
 namespace velmora::bridge {
@@ -51,24 +50,21 @@ platform::SchemeResponse scheme_preflight() {
   return response;
 }
 
-std::string callback_script(const acl::Reply& reply, std::uint32_t callback, std::uint32_t error) {
-  std::string script = "window.";
-  script.append(names::kBridgeObject).append(".runCallback(");
-  script.append(std::to_string(reply.kind == acl::ReplyKind::Ok ? callback : error));
-  script.append(", ");
+platform::MessageAnswer callback_answer(const acl::Reply& reply, std::uint32_t callback,
+                                        std::uint32_t error) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["id"] = reply.kind == acl::ReplyKind::Ok ? callback : error;
   if (const auto* json = std::get_if<nlohmann::json>(&reply.value)) {
-    script.append(js_literal(*json));
+    answer["value"] = *json;
   } else {
-    script.append(js_array_buffer_literal(std::get<std::vector<std::uint8_t>>(reply.value)));
+    answer["bytes"] = std::get<std::vector<std::uint8_t>>(reply.value);
   }
-  script.append(")");
-  return script;
+  return {platform::MessageAnswer::Kind::kText,
+          answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
-std::string console_error_script(std::string_view message) {
-  std::string script = "console.error(";
-  script.append(js_string_literal(message)).append(")");
-  return script;
+platform::MessageAnswer console_error_answer(std::string_view message) {
+  return {platform::MessageAnswer::Kind::kConsoleError, std::string(message)};
 }
 
 }  // namespace velmora::bridge

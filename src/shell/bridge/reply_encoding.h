@@ -1,5 +1,5 @@
-// How replies travel back to the page: as IPC scheme responses, or as a
-// script that runs the callback in the document.
+// How replies travel back to the page: as IPC scheme responses, or as the
+// answer to the posted message, which runs the callback in the document.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +22,14 @@ platform::SchemeResponse scheme_failure(std::uint16_t status, std::string_view t
 // The answer to a CORS preflight.
 platform::SchemeResponse scheme_preflight();
 
-// "window.<bridge>.runCallback(<id>, <value>)" for the reply's id.
-std::string callback_script(const acl::Reply& reply, std::uint32_t callback, std::uint32_t error);
+// The answer to a channel message that carries a reply: one JSON object
+// {"id": the success or the error id by the reply's kind, then "value": the
+// JSON value, or "bytes": the raw bytes as an array of numbers}. The
+// posting document's web-view layer calls runCallback(id, value) with it.
+platform::MessageAnswer callback_answer(const acl::Reply& reply, std::uint32_t callback,
+                                        std::uint32_t error);
 
-// "console.error(<message>)".
-std::string console_error_script(std::string_view message);
+// The answer that writes `message` to the posting document's console.
+platform::MessageAnswer console_error_answer(std::string_view message);
 
 }  // namespace velmora::bridge

@@ -9,7 +9,8 @@
 namespace velmora::bridge {
 
 // A request with a wrong invoke key is dropped: one diagnostic line that
-// names no key, and `respond` is never called. Any other goes to the gate
+// names no key, and `respond` is never called; the host's dropped requests
+// hold it until its document goes or the cap pushes it out. Any other goes to the gate
 // with the labels of the bound web view, and its one reply goes to
 // `respond`, at once or later.
 void pass_on(const BridgeHost& host, PageRequest page_request, acl::Responder respond);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "shell/engine/engine_environment.h"
 
 namespace velmora::engine {
@@ -30,6 +32,27 @@ Expected<std::string> browser_arguments(const std::optional<std::string>& window
     text += *argument;
   }
   return text;
+}
+
+platform::AutoplayPolicy autoplay_policy(std::string_view browser_arguments) {
+  constexpr std::string_view kSwitch = "--autoplay-policy=";
+  constexpr std::string_view kBlanks = " \t\r\n";
+  std::optional<std::string_view> value;
+  // Switches are blank-separated words; a later switch overrides an earlier one.
+  for (std::size_t start = browser_arguments.find_first_not_of(kBlanks);
+       start != std::string_view::npos;
+       start = browser_arguments.find_first_not_of(kBlanks, start)) {
+    const std::size_t end =
+        std::min(browser_arguments.find_first_of(kBlanks, start), browser_arguments.size());
+    const std::string_view word = browser_arguments.substr(start, end - start);
+    if (word.starts_with(kSwitch)) value = word.substr(kSwitch.size());
+    start = end;
+  }
+  if (value == "no-user-gesture-required") return platform::AutoplayPolicy::kAllow;
+  if (value == "user-gesture-required" || value == "document-user-activation-required") {
+    return platform::AutoplayPolicy::kRequireGesture;
+  }
+  return platform::AutoplayPolicy::kEngineDefault;
 }
 
 }  // namespace velmora::engine

@@ -37,10 +37,18 @@ Expected<std::string> browser_arguments(const std::optional<std::string>& window
 // " --proxy-server=<kind>://host:port" for an http or socks5 proxy address.
 Expected<std::string> proxy_argument(const url::Url& proxy);
 
+// The media autoplay that an argument text asks for, for engines that take
+// no argument text: the last "--autoplay-policy=" switch decides, and a text
+// without one (or with a value the engine would not know) leaves the
+// engine's own default.
+platform::AutoplayPolicy autoplay_policy(std::string_view browser_arguments);
+
 // The engine's language from the user's display language as the system
-// names it: POSIX names such as "de_DE.UTF-8" or "sr_RS@latin" become
-// "de-DE" and "sr-RS"; names already in that form are kept. "C" and "POSIX"
-// mean no language preference and give "en-US".
+// names it: POSIX names such as "de_DE.UTF-8" become "de-DE"; a modifier
+// that names a script or variant keeps it ("sr_RS@latin" gives "sr-Latn-RS",
+// "ca_ES@valencia" gives "ca-ES-valencia"), other modifiers ("@euro") are
+// dropped; names already in that form are kept. "C" and "POSIX" mean no
+// language preference and give "en-US".
 std::string language_from_system_locale(std::string_view system_name);
 
 // How the web view answers a page that asks for a new window (nothing
@@ -65,8 +73,30 @@ std::vector<platform::EngineSettingValue> engine_settings(const WebKeys& keys);
 // and the dialog shown to the user before that.
 inline constexpr std::string_view kMissingRuntimeError =
     "Could not find the webview runtime, make sure it is installed";
+
+// The engine runtimes a backend is built on; each has its own way back to a
+// working install, so each has its own missing-runtime dialog.
+enum class EngineRuntime : std::uint8_t {
+  kWebView2,   // Windows: a runtime the user downloads
+  kWebKitGtk,  // Linux: the distribution's WebKitGTK 4.1 package
+};
+
+// The runtime of the platform the program was built for.
+constexpr EngineRuntime native_engine_runtime() {
+#ifdef _WIN32
+  return EngineRuntime::kWebView2;
+#else
+  return EngineRuntime::kWebKitGtk;
+#endif
+}
+
 inline constexpr std::string_view kRuntimeDownloadUrl =
     "https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
-platform::ErrorDialog missing_runtime_dialog();
+// The Debian package that holds the engine library and its helper programs.
+inline constexpr std::string_view kWebKitGtkPackage = "libwebkit2gtk-4.1-0";
+inline constexpr std::string_view kWebKitGtkPackageUrl =
+    "https://packages.debian.org/stable/libwebkit2gtk-4.1-0";
+
+platform::ErrorDialog missing_runtime_dialog(EngineRuntime runtime);
 
 }  // namespace velmora::engine

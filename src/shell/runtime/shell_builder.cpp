@@ -91,7 +91,8 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
         if (!definition.create) continue;
         if (!runtime_available) {
           // The dialog's own failure changes nothing: creation fails either way.
-          (void)backend.os().show_error_dialog(engine::missing_runtime_dialog());
+          (void)backend.os().show_error_dialog(
+              engine::missing_runtime_dialog(engine::native_engine_runtime()));
           return make_error("runtime error: " + std::string(engine::kMissingRuntimeError));
         }
         if (auto created = windows.create(definition); !created) return created;

@@ -36,6 +36,7 @@ Expected<platform::EngineOptions> WindowFactory::engine_options(
       engine::browser_arguments(definition.additional_browser_args, definition.proxy_url);
   if (!arguments) return Unexpected(arguments.error());
   options.browser_arguments = *std::move(arguments);
+  options.autoplay = engine::autoplay_policy(options.browser_arguments);
   if (definition.proxy_url) options.proxy_url = definition.proxy_url->href();
   options.language = engine::language_from_system_locale(backend_.os().ui_language());
   options.user_agent = definition.user_agent;

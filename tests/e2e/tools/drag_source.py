@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """A small GTK window that offers files as a drag source, the way a file manager does.
 
-    drag_source.py FILE...
+    drag_source.py FILE...        files, as text/uri-list
+    drag_source.py --uri URI...   any URIs (web addresses, say), as text/uri-list
+    drag_source.py --text TEXT    plain text only, as text/plain
 
 It shows a 200 x 200 window at the screen's top-left and prints one line per
 event on standard output, flushed at once:
 
   ready X Y      the window is mapped; (X, Y) is its centre in root coordinates
-  data           a drop target asked for the data (text/uri-list of FILE...)
+  data           a drop target asked for the data
   end ACTION     the drag ended; ACTION is the action the target took, or "none"
   failed REASON  the drag failed (e.g. "no-target", "user-cancelled")
 
@@ -25,14 +27,22 @@ gi.require_version("Gtk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
 URI_LIST = 0
+TEXT = 1
 
 
 def say(*words):
     print(*words, flush=True)
 
 
-def main(paths):
-    uris = [GLib.filename_to_uri(path, None) for path in paths]
+def main(kind, items):
+    if kind == "files":
+        uris = [GLib.filename_to_uri(path, None) for path in items]
+    else:
+        uris = list(items)
+    if kind == "text":
+        target = Gtk.TargetEntry.new("text/plain", 0, TEXT)
+    else:
+        target = Gtk.TargetEntry.new("text/uri-list", 0, URI_LIST)
     window = Gtk.Window(title="drag source")
     window.set_default_size(200, 200)
     window.move(0, 0)
@@ -40,11 +50,14 @@ def main(paths):
     box.add(Gtk.Label(label="drag me"))
     window.add(box)
     box.drag_source_set(Gdk.ModifierType.BUTTON1_MASK,
-                        [Gtk.TargetEntry.new("text/uri-list", 0, URI_LIST)],
+                        [target],
                         Gdk.DragAction.COPY | Gdk.DragAction.MOVE | Gdk.DragAction.LINK)
 
-    def on_data_get(_widget, _context, data, _info, _time):
-        data.set_uris(uris)
+    def on_data_get(_widget, _context, data, info, _time):
+        if info == TEXT:
+            data.set_text(" ".join(items), -1)
+        else:
+            data.set_uris(uris)
         say("data")
 
     def on_end(_widget, context):
@@ -76,6 +89,10 @@ def main(paths):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    kind = "files"
+    if args and args[0] in ("--uri", "--text"):
+        kind = args.pop(0)[2:]
+    if not args:
         sys.exit(__doc__)
-    main(sys.argv[1:])
+    main(kind, args)

@@ -11,7 +11,10 @@ namespace {
 constexpr std::string_view kSource = "https://localhost:47443/capsules";
 
 Expected<PageRequest> parse(std::string text, std::string source = std::string(kSource)) {
-  return parse_channel_message({std::move(text), std::move(source)});
+  platform::PostedMessage message;
+  message.text = std::move(text);
+  message.source_url = std::move(source);
+  return parse_channel_message(message);
 }
 
 struct FailureCase {

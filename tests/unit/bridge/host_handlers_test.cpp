@@ -10,7 +10,9 @@
 
 #include "bridge_fixture.h"
 #include "platform/fake/fake_backend.h"
+#include "shell/bridge/dropped_requests.h"
 #include "shell/bridge/invoke_key.h"
+#include "shell/bridge/message_channel.h"
 
 namespace velmora::bridge {
 namespace {
@@ -79,14 +81,36 @@ class HostHandlers : public ::testing::Test {
     if (responses_.size() == before) return std::nullopt;
     return responses_.back();
   }
+  // Posts `text` from the top-level document at `source`; an empty source
+  // is a document the engine cannot name.
   void channel(std::string text, std::string source = std::string(kPage)) {
-    handlers_.on_message({std::move(text), std::move(source)});
+    platform::PostedMessage message;
+    message.text = std::move(text);
+    message.frame = source.empty() ? platform::PostingFrame::kSubframe
+                                   : platform::PostingFrame::kTopLevel;
+    message.source_url = std::move(source);
+    message.respond = [this](platform::MessageAnswer answer) {
+      answers_.push_back(std::move(answer));
+    };
+    handlers_.on_message(std::move(message));
+  }
+
+  // The texts of the answers given so far, console errors marked.
+  std::vector<std::string> answer_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& answer : answers_) {
+      texts.push_back(answer.kind == platform::MessageAnswer::Kind::kConsoleError
+                          ? "console.error: " + answer.text
+                          : answer.text);
+    }
+    return texts;
   }
 
   testing::BridgeFixture bridge_;
   std::unique_ptr<platform::fake::FakeWebView> webview_;
   platform::WebViewAttributes handlers_;  // what the bridge equipped
   std::vector<SchemeResponse> responses_;
+  std::vector<platform::MessageAnswer> answers_;
   std::vector<std::string>& diagnostics_ = bridge_.diagnostics;
 };
 
@@ -204,27 +228,25 @@ TEST_F(HostHandlers, WrongInvokeKeyIsDroppedWithOneLineThatNamesNoKey) {
   }
 }
 
-TEST_F(HostHandlers, ChannelRepliesRunTheCallbackInTheDocument) {
+TEST_F(HostHandlers, ChannelRepliesGoBackToThePostingDocument) {
   channel(channel_text("plugin:window|start_dragging"));
   channel(channel_text("greet"));
   channel(channel_text("plugin:echo|now", kKey, R"({"n":1})"));
-  EXPECT_EQ(
-      webview_->evaluated,
-      (std::vector<std::string>{
-          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command plugin:window|start_dragging not allowed by ACL"))",
-          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command greet not found"))",
-          R"(window.__VELMORA_INTERNALS__.runCallback(11, {"n":1}))"}));
+  EXPECT_EQ(answer_texts(),
+            (std::vector<std::string>{
+                R"({"id":22,"value":"Command plugin:window|start_dragging not allowed by ACL"})",
+                R"({"id":22,"value":"Command greet not found"})", R"({"id":11,"value":{"n":1}})"}));
+  // Nothing runs in the top-level document on the side.
+  EXPECT_TRUE(webview_->evaluated.empty());
 }
 
 TEST_F(HostHandlers, UnparsableChannelTextIsReportedToTheConsole) {
   channel(R"({"cmd":"greet"})");
   channel("not json");
-  ASSERT_EQ(webview_->evaluated.size(), 2u);
-  EXPECT_EQ(webview_->evaluated[0],
-            R"(console.error("invalid message: field callback is missing"))");
-  EXPECT_TRUE(
-      webview_->evaluated[1].starts_with(R"(console.error("[json.exception.parse_error.101])"))
-      << webview_->evaluated[1];
+  ASSERT_EQ(answers_.size(), 2u);
+  EXPECT_EQ(answer_texts()[0], "console.error: invalid message: field callback is missing");
+  EXPECT_TRUE(answer_texts()[1].starts_with("console.error: [json.exception.parse_error.101]"))
+      << answer_texts()[1];
   EXPECT_TRUE(bridge_.echo().bodies.empty());
 }
 
@@ -236,12 +258,102 @@ TEST_F(HostHandlers, ChannelRequestsCarryTheSourceAddressToTheGate) {
   channel(channel_text("plugin:echo|local", kKey, "[1]"), "velmora://localhost/index.html");
   channel(channel_text("plugin:echo|local", kKey, "[2]"), std::string(kPage));
   channel(channel_text("plugin:echo|now", kKey, "[3]"), "velmora://localhost/index.html");
-  EXPECT_EQ(
-      webview_->evaluated,
-      (std::vector<std::string>{
-          R"(window.__VELMORA_INTERNALS__.runCallback(11, [1]))",
-          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command plugin:echo|local not allowed by ACL"))",
-          R"(window.__VELMORA_INTERNALS__.runCallback(22, "Command plugin:echo|now not allowed by ACL"))"}));
+  EXPECT_EQ(answer_texts(),
+            (std::vector<std::string>{
+                R"({"id":11,"value":[1]})",
+                R"({"id":22,"value":"Command plugin:echo|local not allowed by ACL"})",
+                R"({"id":22,"value":"Command plugin:echo|now not allowed by ACL"})"}));
+}
+
+// A document the engine cannot name (a frame, on WebKitGTK) is never
+// classified with another document's address: even a granted command with
+// the right key does not reach its module.
+TEST_F(HostHandlers, ChannelMessagesFromUnnamedDocumentsAreRefusedToTheirConsole) {
+  channel(channel_text("plugin:echo|now", kKey, R"({"n":1})"), "");
+  EXPECT_EQ(answer_texts(),
+            std::vector<std::string>{"console.error: " + std::string(kUnknownSourceText)});
+  EXPECT_TRUE(bridge_.echo().bodies.empty());
+}
+
+TEST_F(HostHandlers, ChannelFetchIsServedByTheBridgeNotAnsweredAsNotFound) {
+  struct Case {
+    std::optional<std::string> id;
+    std::string reply;
+  };
+  const std::vector<Case> cases = {
+      {"7", "no channel data for id 7"},
+      {std::nullopt, "header x-velmora-channel-id is missing"},
+      {"-1", "header x-velmora-channel-id must be an unsigned 32-bit number"},
+      {"4294967296", "header x-velmora-channel-id must be an unsigned 32-bit number"},
+      {"", "header x-velmora-channel-id must be an unsigned 32-bit number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    SchemeRequest request = post("plugin%3A__velmora_channel%7Cfetch");
+    if (c.id) request.headers.push_back({"X-Velmora-Channel-Id", *c.id});
+    const auto response = scheme(std::move(request));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(header(*response, "x-velmora-response-status"), "error");
+    EXPECT_EQ(text_of(response->body), nlohmann::json(c.reply).dump());
+  }
+  // Over the channel too: the options' headers name the channel.
+  channel(R"({"cmd":"plugin:__velmora_channel|fetch","callback":11,"error":22,"payload":null,)"
+          R"("options":{"headers":{"x-velmora-channel-id":"3"}},"__VELMORA_INVOKE_KEY__":")" +
+          std::string(kKey) + "\"}");
+  EXPECT_EQ(answer_texts(),
+            std::vector<std::string>{R"({"id":22,"value":"no channel data for id 3"})"});
+}
+
+// Requests dropped for a wrong key stay unanswered, but no more than the
+// cap per document, and none once their document is replaced.
+TEST_F(HostHandlers, DroppedRequestsAreCappedAndGoWithTheirDocument) {
+  const std::size_t cap = DroppedRequests::kCapPerDocument;
+  std::vector<std::weak_ptr<int>> held;
+  auto send_wrong_key = [&](bool over_channel) {
+    auto token = std::make_shared<int>(0);
+    held.push_back(token);
+    if (over_channel) {
+      platform::PostedMessage message;
+      message.text = channel_text("plugin:echo|now", "wrong-key");
+      message.frame = platform::PostingFrame::kTopLevel;
+      message.source_url = std::string(kPage);
+      message.respond = [token, this](platform::MessageAnswer answer) {
+        answers_.push_back(std::move(answer));
+      };
+      handlers_.on_message(std::move(message));
+      return;
+    }
+    const auto ipc = std::find_if(handlers_.schemes.begin(), handlers_.schemes.end(),
+                                  [](const auto& scheme) { return scheme.name == "ipc"; });
+    ipc->handler(post("plugin%3Aecho%7Cnow", "{}", "application/json", "wrong-key"),
+                 [token, this](SchemeResponse response) {
+                   responses_.push_back(std::move(response));
+                 });
+  };
+  auto live = [&] {
+    return static_cast<std::size_t>(
+        std::count_if(held.begin(), held.end(), [](const auto& w) { return !w.expired(); }));
+  };
+
+  for (std::size_t i = 0; i < cap; ++i) send_wrong_key(i % 2 == 0);
+  EXPECT_EQ(live(), cap);
+  // One more pushes out the oldest, not the newest.
+  send_wrong_key(true);
+  EXPECT_EQ(live(), cap);
+  EXPECT_TRUE(held.front().expired());
+  EXPECT_FALSE(held.back().expired());
+  // None was ever answered.
+  EXPECT_TRUE(responses_.empty());
+  EXPECT_TRUE(answers_.empty());
+  EXPECT_TRUE(bridge_.echo().bodies.empty());
+
+  // A new document: everything the old one held is released.
+  ASSERT_TRUE(handlers_.on_document_change);
+  handlers_.on_document_change();
+  EXPECT_EQ(live(), 0u);
+  // A right key still gets its answer afterwards.
+  channel(channel_text("greet"));
+  EXPECT_EQ(answer_texts(), std::vector<std::string>{R"({"id":22,"value":"Command greet not found"})"});
 }
 
 class LaterReplies : public HostHandlers {
@@ -254,7 +366,7 @@ class LaterReplies : public HostHandlers {
 TEST_F(LaterReplies, GoBackThroughTheTransportTheRequestCameBy) {
   EXPECT_FALSE(scheme(post("plugin%3Aecho%7Clater", "[1]")));
   channel(channel_text("plugin:echo|later", kKey, "[2]"));
-  EXPECT_TRUE(webview_->evaluated.empty());
+  EXPECT_TRUE(answers_.empty());
   EXPECT_TRUE(responses_.empty());
   ASSERT_EQ(bridge_.echo().pending.size(), 2u);
   for (auto& release : bridge_.echo().pending) release();
@@ -262,8 +374,7 @@ TEST_F(LaterReplies, GoBackThroughTheTransportTheRequestCameBy) {
   EXPECT_EQ(responses_[0].status, 200);
   EXPECT_EQ(header(responses_[0], "x-velmora-response-status"), "ok");
   EXPECT_EQ(text_of(responses_[0].body), "[1]");
-  EXPECT_EQ(webview_->evaluated,
-            std::vector<std::string>{R"(window.__VELMORA_INTERNALS__.runCallback(11, [2]))"});
+  EXPECT_EQ(answer_texts(), std::vector<std::string>{R"({"id":11,"value":[2]})"});
 }
 
 }  // namespace

@@ -50,14 +50,26 @@ TEST(JsLiteral, IsValidScriptForEveryJsonValue) {
   for (const LiteralCase& c : cases) EXPECT_EQ(js_literal(c.value), c.literal);
 }
 
-TEST(CallbackScript, PicksTheIdByReplyKindAndEncodesBytes) {
-  EXPECT_EQ(callback_script(acl::Reply::error("no"), 1, 2),
-            R"(window.__VELMORA_INTERNALS__.runCallback(2, "no"))");
-  EXPECT_EQ(callback_script(acl::Reply::ok(nlohmann::json::object()), 1, 2),
-            "window.__VELMORA_INTERNALS__.runCallback(1, {})");
-  EXPECT_EQ(callback_script(acl::Reply::ok_bytes({0, 255}), 1, 2),
-            "window.__VELMORA_INTERNALS__.runCallback(1, new Uint8Array([0,255]).buffer)");
-  EXPECT_EQ(console_error_script("a \"b\""), R"(console.error("a \"b\""))");
+TEST(CallbackAnswer, PicksTheIdByReplyKindAndEncodesBytes) {
+  using Kind = platform::MessageAnswer::Kind;
+  struct Case {
+    acl::Reply reply;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {acl::Reply::error("no"), R"({"id":2,"value":"no"})"},
+      {acl::Reply::ok(nlohmann::json::object()), R"({"id":1,"value":{}})"},
+      {acl::Reply::ok(nullptr), R"({"id":1,"value":null})"},
+      {acl::Reply::ok_bytes({0, 255}), R"({"bytes":[0,255],"id":1})"},
+  };
+  for (const Case& c : cases) {
+    const platform::MessageAnswer answer = callback_answer(c.reply, 1, 2);
+    EXPECT_EQ(answer.kind, Kind::kText);
+    EXPECT_EQ(answer.text, c.text);
+  }
+  const platform::MessageAnswer error = console_error_answer("a \"b\"");
+  EXPECT_EQ(error.kind, Kind::kConsoleError);
+  EXPECT_EQ(error.text, "a \"b\"");
 }
 
 }  // namespace

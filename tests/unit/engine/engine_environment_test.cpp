@@ -81,12 +81,61 @@ TEST(BrowserArguments, RejectsOtherProxyKinds) {
 
 TEST(Language, FollowsTheSystemLocale) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"de_DE.UTF-8", "de-DE"}, {"fr_CA", "fr-CA"},   {"sr_RS@latin", "sr-RS"},
-      {"ja", "ja"},             {"en-GB", "en-GB"},   {"C", "en-US"},
-      {"POSIX", "en-US"},       {"C.UTF-8", "en-US"}, {"", "en-US"},
+      {"de_DE.UTF-8", "de-DE"},
+      {"fr_CA", "fr-CA"},
+      {"ja", "ja"},
+      {"en-GB", "en-GB"},
+      {"C", "en-US"},
+      {"POSIX", "en-US"},
+      {"C.UTF-8", "en-US"},
+      {"", "en-US"},
+      // A modifier that names a script goes between language and region.
+      {"sr_RS@latin", "sr-Latn-RS"},
+      {"sr_RS.UTF-8@latin", "sr-Latn-RS"},
+      {"sr@latin", "sr-Latn"},
+      {"uz_UZ@cyrillic", "uz-Cyrl-UZ"},
+      {"be_BY@latin", "be-Latn-BY"},
+      {"sd_IN@devanagari", "sd-Deva-IN"},
+      // A variant goes last.
+      {"ca_ES.UTF-8@valencia", "ca-ES-valencia"},
+      // Modifiers without a meaning in language tags are dropped.
+      {"de_DE@euro", "de-DE"},
+      {"fr_BE.ISO-8859-15@euro", "fr-BE"},
+      {"gez_ER@abegede", "gez-ER"},
+      {"sr_RS@unknown", "sr-RS"},
+      {"C@latin", "en-US"},
+      {"@latin", "en-US"},
+      // Already a language tag with a script.
+      {"sr-Latn-RS", "sr-Latn-RS"},
   };
   for (const auto& [system, expected] : cases) {
     EXPECT_EQ(language_from_system_locale(system), expected) << system;
+  }
+}
+
+TEST(Autoplay, FollowsTheArgumentText) {
+  using platform::AutoplayPolicy;
+  const std::pair<std::string_view, AutoplayPolicy> cases[] = {
+      {kDefaultArguments, AutoplayPolicy::kAllow},
+      {"--autoplay-policy=no-user-gesture-required", AutoplayPolicy::kAllow},
+      {"--autoplay-policy=user-gesture-required", AutoplayPolicy::kRequireGesture},
+      {"--autoplay-policy=document-user-activation-required", AutoplayPolicy::kRequireGesture},
+      {"", AutoplayPolicy::kEngineDefault},
+      {"--disable-features=msWebOOUI", AutoplayPolicy::kEngineDefault},
+      {"--autoplay-policy=sometimes", AutoplayPolicy::kEngineDefault},
+      {"--autoplay-policy=", AutoplayPolicy::kEngineDefault},
+      // The last switch wins, wherever it stands and however it is spaced.
+      {"--autoplay-policy=user-gesture-required --autoplay-policy=no-user-gesture-required",
+       AutoplayPolicy::kAllow},
+      {"\t--autoplay-policy=no-user-gesture-required\n--autoplay-policy=user-gesture-required ",
+       AutoplayPolicy::kRequireGesture},
+      // Only a whole switch counts.
+      {"--no-autoplay-policy=no-user-gesture-required", AutoplayPolicy::kEngineDefault},
+      {"--autoplay-policy=no-user-gesture-required-later", AutoplayPolicy::kEngineDefault},
+      {"--autoplay-policy no-user-gesture-required", AutoplayPolicy::kEngineDefault},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(autoplay_policy(text), expected) << text;
   }
 }
 
@@ -155,28 +204,39 @@ TEST(Settings, FollowTheWindowsWebKeys) {
   EXPECT_TRUE(value(EngineSetting::kDevTools));
 }
 
-TEST(MissingRuntimeDialog, TextAndLink) {
-  // Microsoft's public download page of the runtime: the link's address and
-  // its visible text.
-  constexpr std::string_view kDownloadPage =
-      "https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
-  const auto dialog = missing_runtime_dialog();
-  EXPECT_EQ(dialog.title, "Error");
-  EXPECT_EQ(dialog.text,
-            "Could not find the WebView2 Runtime.\n"
-            "\n"
-            "Make sure it is installed or download it from "
-            "https://developer.microsoft.com/en-us/microsoft-edge/webview2/\n"
-            "\n"
-            "You may have it installed on another user account, but it is not available for "
-            "this one.\n");
-  EXPECT_EQ(dialog.link_url, kDownloadPage);
-  EXPECT_EQ(dialog.link_placeholder, kDownloadPage);
-  // The link stands once in the text, where the second paragraph names it.
-  const auto at = dialog.text.find(dialog.link_placeholder);
-  EXPECT_EQ(at,
-            dialog.text.find("download it from ") + std::string_view("download it from ").size());
-  EXPECT_EQ(dialog.text.find(dialog.link_placeholder, at + 1), std::string::npos);
+TEST(MissingRuntimeDialog, TextAndLinkPerRuntime) {
+  struct Case {
+    EngineRuntime runtime;
+    std::string_view text;
+    std::string_view link;
+  };
+  const Case cases[] = {
+      {EngineRuntime::kWebView2,
+       "Could not find the WebView2 Runtime.\n\n"
+       "Make sure it is installed or download it from "
+       "https://developer.microsoft.com/en-us/microsoft-edge/webview2/\n\n"
+       "You may have it installed on another user account, but it is not available for this "
+       "one.\n",
+       "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"},
+      {EngineRuntime::kWebKitGtk,
+       "Could not start the web engine WebKitGTK 4.1: it is missing or incomplete.\n\n"
+       "Make sure the package libwebkit2gtk-4.1-0 is installed, for example with "
+       "\"sudo apt install libwebkit2gtk-4.1-0\", or see "
+       "https://packages.debian.org/stable/libwebkit2gtk-4.1-0\n\n"
+       "If it is installed, reinstalling it restores missing or damaged files.\n",
+       "https://packages.debian.org/stable/libwebkit2gtk-4.1-0"},
+  };
+  for (const auto& c : cases) {
+    const auto dialog = missing_runtime_dialog(c.runtime);
+    EXPECT_EQ(dialog.title, "Error");
+    EXPECT_EQ(dialog.text, c.text);
+    EXPECT_EQ(dialog.link_url, c.link);
+    EXPECT_EQ(dialog.link_placeholder, c.link);
+    // The link stands once in the text, where the second paragraph names it.
+    const auto at = dialog.text.find(dialog.link_placeholder);
+    ASSERT_NE(at, std::string::npos) << c.text;
+    EXPECT_EQ(dialog.text.find(dialog.link_placeholder, at + 1), std::string::npos) << c.text;
+  }
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ TEST(Startup, EngineEnvironmentFollowsTheConfiguration) {
   EXPECT_FALSE(engine.private_mode);
   EXPECT_EQ(engine.proxy_url, std::nullopt);
   EXPECT_EQ(engine.user_agent, std::nullopt);
+  // The argument text allows autoplay, so engines without one are told so.
+  EXPECT_EQ(engine.autoplay, platform::AutoplayPolicy::kAllow);
 }
 
 // What the backend is handed to map, each value as the engine environment
@@ -101,6 +103,40 @@ TEST(Startup, WebViewCarriesEveryDecisionTheBackendMaps) {
       });
   ASSERT_NE(menus, seen.engine.settings.end());
   EXPECT_TRUE(menus->enabled);
+}
+
+// The channel-fetch command through the page bridge exactly as the window
+// factory equips the main web view: the gate lets it through and the
+// bridge serves it, so it is neither refused nor "not found".
+TEST(Startup, ChannelFetchIsServedByThePageBridgeOfTheMainWebView) {
+  // Z85 of these bytes is "HelloWorld0000000000" (see the key's test below).
+  Fixture f;
+  f.fake->fake_os().random_source = {0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B,
+                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const std::string key = "HelloWorld0000000000";
+  std::vector<platform::SchemeResponse> responses;
+  f.fake->after_ready = [&](FakeBackend& backend) {
+    const auto& attributes = backend.fake_window("main")->fake_webview()->attributes();
+    for (const auto& scheme : attributes.schemes) {
+      if (scheme.name != "ipc") continue;
+      platform::SchemeRequest request;
+      request.method = "POST";
+      request.uri = "ipc://localhost/plugin%3A__velmora_channel%7Cfetch";
+      request.headers = {{"Content-Type", "application/json"},
+                         {"x-velmora-invoke-key", key},
+                         {"Origin", "https://localhost:47443"},
+                         {"x-velmora-callback", "1"},
+                         {"x-velmora-error", "2"},
+                         {"x-velmora-channel-id", "5"}};
+      scheme.handler(std::move(request), [&](platform::SchemeResponse response) {
+        responses.push_back(std::move(response));
+      });
+    }
+  };
+  ASSERT_EQ(run_with(std::move(f.backend), good_context()), std::nullopt);
+  ASSERT_EQ(responses.size(), 1u);
+  const std::string body(responses[0].body.begin(), responses[0].body.end());
+  EXPECT_EQ(body, R"("no channel data for id 5")");
 }
 
 // The key is 16 bytes of the system's random source as Z85 text. Z85's own
@@ -172,6 +208,12 @@ TEST(Startup, MissingRuntimeShowsTheDialogOnceAndOpensNoWindow) {
   ASSERT_NE(run_with(std::move(f.backend), good_context()), std::nullopt);
   ASSERT_EQ(f.dialogs.size(), 1u);
   EXPECT_EQ(f.dialogs[0].title, "Error");
+  // The dialog of the engine this program was built for.
+#ifdef _WIN32
+  EXPECT_NE(f.dialogs[0].text.find("WebView2 Runtime"), std::string::npos);
+#else
+  EXPECT_NE(f.dialogs[0].text.find("libwebkit2gtk-4.1-0"), std::string::npos);
+#endif
   // The backend logs each window it creates; none was, so none is left.
   EXPECT_EQ(std::ranges::count_if(
                 f.journal, [](const std::string& entry) { return entry.starts_with("window:"); }),

@@ -90,7 +90,7 @@ TEST(IconBitmaps, PixelCountMustMatchTheSize) {
 }
 
 TEST(TaskDialogText, MissingRuntimeTextWithItsLinkLive) {
-  EXPECT_EQ(task_dialog_content(engine::missing_runtime_dialog()),
+  EXPECT_EQ(task_dialog_content(engine::missing_runtime_dialog(engine::EngineRuntime::kWebView2)),
             "Could not find the WebView2 Runtime.\n\n"
             "Make sure it is installed or download it from "
             "<A HREF=\"https://developer.microsoft.com/en-us/microsoft-edge/webview2/\">"

@@ -1,4 +1,4 @@
-#include "platform/gtk/web_context.h"
+#include "platform/gtk/webkit/web_context.h"
 
 namespace velmora::platform::gtk {
 namespace {

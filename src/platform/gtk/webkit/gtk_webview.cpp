@@ -1,11 +1,9 @@
-#include "platform/gtk/gtk_webview.h"
+#include "platform/gtk/webkit/gtk_webview.h"
 
 #include <libsoup/soup.h>
 
 #include <algorithm>
 #include <memory>
-
-#include "platform/gtk/gtk_window.h"
 
 namespace velmora::platform::gtk {
 namespace {
@@ -63,14 +61,28 @@ void finish(WebKitURISchemeRequest* request, const SchemeResponse& response) {
   g_object_unref(answer);
 }
 
-void on_script_message(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* result,
-                       gpointer self) {
-  auto* host = static_cast<GtkWebViewHost*>(self);
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;  // the page layer posts texts only
-  GCharPtr text(jsc_value_to_string(value));
-  host->deliver_message(text.get());
+gboolean on_script_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<GtkWebViewHost*>(self)->deliver_message(value, reply);
+  return TRUE;  // every message is answered, or released unanswered
 }
+
+void on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWebViewHost*>(self)->document_committed();
+}
+
+// A posted message's reply object (a boxed value, not a GObject) and the
+// script context its answer values are made in.
+struct HeldReply {
+  HeldReply(WebKitScriptMessageReply* posted, JSCContext* posted_in)
+      : reply(webkit_script_message_reply_ref(posted)),
+        context(static_cast<JSCContext*>(g_object_ref(posted_in))) {}
+  ~HeldReply() { webkit_script_message_reply_unref(reply); }
+  HeldReply(const HeldReply&) = delete;
+  HeldReply& operator=(const HeldReply&) = delete;
+  WebKitScriptMessageReply* reply;
+  GObjectPtr<JSCContext> context;
+};
 
 // NewWindowPolicy::kOpenNothing: no web view is given to the request.
 GtkWidget* open_nothing(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
@@ -86,32 +98,45 @@ void drop_web_view(WebKitWebView* /*view*/, gpointer self) {
 }  // namespace
 
 GtkWebViewHost::GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* context,
-                               GtkWindowHost& host)
-    : attributes_(std::move(attributes)), host_(host) {
+                               GtkContainer* parent, std::function<void()> on_page_close,
+                               WebViewRegistry& registry)
+    : attributes_(std::move(attributes)),
+      on_page_close_(std::move(on_page_close)),
+      registry_(registry) {
   content_ = adopt(webkit_user_content_manager_new());
   for (const auto& source : attributes_.document_start_scripts) {
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_.get(), script);
     webkit_user_script_unref(script);
   }
   if (attributes_.on_message) {
-    const std::string signal = "script-message-received::" + attributes_.message_handler;
+    // The reply-capable handler: each answer goes back to the document
+    // that posted.
+    const std::string signal =
+        "script-message-with-reply-received::" + attributes_.message_handler;
     g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
-    webkit_user_content_manager_register_script_message_handler(
-        content_.get(), attributes_.message_handler.c_str());
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_.get(), attributes_.message_handler.c_str(), nullptr);
   }
+  const auto policies = website_policies(attributes_.engine);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content_.get(), nullptr));
+                                       "user-content-manager", content_.get(), "website-policies",
+                                       policies.get(), nullptr));
+  registry_.push_back(this);
   apply_settings();
   connect_events();
-  if (attributes_.drag_drop_enabled) take_over_file_drops();
-  gtk_container_add(GTK_CONTAINER(host_.gtk_window()), GTK_WIDGET(view_));
+  if (attributes_.drag_drop_enabled) {
+    file_drops_ = std::make_unique<FileDropTarget>(GTK_WIDGET(view_), attributes_.on_drag);
+  }
+  gtk_container_add(parent, GTK_WIDGET(view_));
   webkit_web_view_load_uri(view_, attributes_.url.c_str());
 }
 
 GtkWebViewHost::~GtkWebViewHost() {
+  std::erase(registry_, this);
+  file_drops_.reset();
   if (view_ != nullptr) {
     g_signal_handlers_disconnect_by_data(view_, this);
     gtk_widget_destroy(GTK_WIDGET(view_));
@@ -130,15 +155,52 @@ void GtkWebViewHost::connect_events() {
   if (attributes_.new_window == NewWindowPolicy::kOpenNothing) {
     g_signal_connect(view_, "create", G_CALLBACK(open_nothing), this);
   }
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   if (attributes_.page_close == PageClosePolicy::kDropWebView) {
     g_signal_connect(view_, "close", G_CALLBACK(drop_web_view), this);
   }
 }
 
-void GtkWebViewHost::close_by_page() { host_.drop_webview_soon(); }
+void GtkWebViewHost::close_by_page() {
+  if (on_page_close_) on_page_close_();
+}
 
-void GtkWebViewHost::deliver_message(const char* text) {
-  attributes_.on_message(PostedMessage{text, url()});
+void GtkWebViewHost::document_committed() {
+  const gchar* uri = webkit_web_view_get_uri(view_);
+  committed_url_ = uri != nullptr ? uri : "";
+  if (attributes_.on_document_change) attributes_.on_document_change();
+}
+
+void GtkWebViewHost::deliver_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  // The web-view layer posts {text, topLevel}; WebKitGTK names neither the
+  // posting frame nor its address, so a frame's message has no source.
+  PostedMessage message;
+  if (jsc_value_is_object(value)) {
+    GObjectPtr<JSCValue> text = adopt(jsc_value_object_get_property(value, "text"));
+    GObjectPtr<JSCValue> top = adopt(jsc_value_object_get_property(value, "topLevel"));
+    if (jsc_value_is_string(text.get())) {
+      GCharPtr chars(jsc_value_to_string(text.get()));
+      message.text = chars.get();
+    }
+    if (jsc_value_is_boolean(top.get())) {
+      message.frame = jsc_value_to_boolean(top.get()) ? PostingFrame::kTopLevel
+                                                      : PostingFrame::kSubframe;
+    }
+  }
+  if (message.frame == PostingFrame::kTopLevel) message.source_url = committed_url_;
+
+  auto held = std::make_shared<HeldReply>(reply, jsc_value_get_context(value));
+  message.respond = [held, answered = std::make_shared<bool>(false)](MessageAnswer answer) {
+    if (*answered) return;
+    *answered = true;
+    if (answer.kind == MessageAnswer::Kind::kConsoleError) {
+      webkit_script_message_reply_return_error_message(held->reply, answer.text.c_str());
+      return;
+    }
+    GObjectPtr<JSCValue> text = adopt(jsc_value_new_string(held->context.get(), answer.text.c_str()));
+    webkit_script_message_reply_return_value(held->reply, text.get());
+  };
+  attributes_.on_message(std::move(message));
 }
 
 void GtkWebViewHost::evaluate_script(std::string_view script) {
@@ -155,20 +217,31 @@ void GtkWebViewHost::answer(const std::string& scheme, WebKitURISchemeRequest* r
   auto handler = std::find_if(attributes_.schemes.begin(), attributes_.schemes.end(),
                               [&](const CustomScheme& s) { return s.name == scheme; });
   if (handler == attributes_.schemes.end()) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for %s",
-                                scheme.c_str());
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler for %s", scheme.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
-  // Held until it is answered; one that never is lives as long as the view.
+  // Held while its responder lives; the responder's last copy releases an
+  // unanswered request, and the view's end releases every one.
   auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
       static_cast<WebKitURISchemeRequest*>(g_object_ref(request)));
   pending_.push_back(held);
+  auto release = std::shared_ptr<void>(nullptr, [this, weak = std::weak_ptr(held)](void*) {
+    // Expired once the view and its pending requests are gone; no longer
+    // pending once answered (this function's own `held` outlives an answer
+    // given while the handler runs).
+    auto pending = weak.lock();
+    if (pending && std::ranges::find(pending_, pending) != pending_.end()) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "request released");
+      webkit_uri_scheme_request_finish_error(pending->get(), error);
+      g_error_free(error);
+      std::erase(pending_, pending);
+    }
+  });
   handler->handler(to_request(request),
-                   [this, weak = std::weak_ptr(held)](SchemeResponse response) {
-                     // Expired once answered, or once the view and its
-                     // pending requests are gone.
+                   [this, weak = std::weak_ptr(held), release](SchemeResponse response) {
                      auto pending = weak.lock();
                      if (!pending) return;
                      finish(pending->get(), response);
