@@ -69,8 +69,8 @@ Status GtkOsServices::show_error_dialog(const ErrorDialog& dialog) {
                      std::string("<a href=\"") + link.get() + "\">" + shown.get() + "</a>");
     }
   }
-  GtkWidget* window = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_OK, nullptr);
+  GtkWidget* window =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, nullptr);
   if (window == nullptr) return make_error("cannot create the error dialog");
   gtk_window_set_title(GTK_WINDOW(window), dialog.title.c_str());
   gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(window), markup.c_str());

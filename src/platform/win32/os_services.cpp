@@ -60,8 +60,8 @@ std::string Win32OsServices::ui_language() {
   // Neutral names ("de") are allowed where the language has no region.
   wchar_t name[32] = {};
   const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-  if (LCIDToLocaleName(locale, name, static_cast<int>(std::size(name)), LOCALE_ALLOW_NEUTRAL_NAMES) ==
-      0) {
+  if (LCIDToLocaleName(locale, name, static_cast<int>(std::size(name)),
+                       LOCALE_ALLOW_NEUTRAL_NAMES) == 0) {
     return {};
   }
   return to_utf8(name);
@@ -93,9 +93,8 @@ Status Win32OsServices::reveal_items(const std::filesystem::path& folder,
     children.push_back(ILFindLastID(list.get()));
     item_lists.push_back(std::move(list));
   }
-  const HRESULT shown = SHOpenFolderAndSelectItems(folder_list.get(),
-                                                   static_cast<UINT>(children.size()),
-                                                   children.data(), 0);
+  const HRESULT shown = SHOpenFolderAndSelectItems(
+      folder_list.get(), static_cast<UINT>(children.size()), children.data(), 0);
   if (FAILED(shown)) {
     return make_error("cannot show the items in the file manager: " +
                       system_error_text(static_cast<DWORD>(shown)));

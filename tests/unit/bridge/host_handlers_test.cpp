@@ -86,8 +86,8 @@ class HostHandlers : public ::testing::Test {
   void channel(std::string text, std::string source = std::string(kPage)) {
     platform::PostedMessage message;
     message.text = std::move(text);
-    message.frame = source.empty() ? platform::PostingFrame::kSubframe
-                                   : platform::PostingFrame::kTopLevel;
+    message.frame =
+        source.empty() ? platform::PostingFrame::kSubframe : platform::PostingFrame::kTopLevel;
     message.source_url = std::move(source);
     message.respond = [this](platform::MessageAnswer answer) {
       answers_.push_back(std::move(answer));
@@ -325,10 +325,9 @@ TEST_F(HostHandlers, DroppedRequestsAreCappedAndGoWithTheirDocument) {
     }
     const auto ipc = std::find_if(handlers_.schemes.begin(), handlers_.schemes.end(),
                                   [](const auto& scheme) { return scheme.name == "ipc"; });
-    ipc->handler(post("plugin%3Aecho%7Cnow", "{}", "application/json", "wrong-key"),
-                 [token, this](SchemeResponse response) {
-                   responses_.push_back(std::move(response));
-                 });
+    ipc->handler(
+        post("plugin%3Aecho%7Cnow", "{}", "application/json", "wrong-key"),
+        [token, this](SchemeResponse response) { responses_.push_back(std::move(response)); });
   };
   auto live = [&] {
     return static_cast<std::size_t>(
@@ -353,7 +352,8 @@ TEST_F(HostHandlers, DroppedRequestsAreCappedAndGoWithTheirDocument) {
   EXPECT_EQ(live(), 0u);
   // A right key still gets its answer afterwards.
   channel(channel_text("greet"));
-  EXPECT_EQ(answer_texts(), std::vector<std::string>{R"({"id":22,"value":"Command greet not found"})"});
+  EXPECT_EQ(answer_texts(),
+            std::vector<std::string>{R"({"id":22,"value":"Command greet not found"})"});
 }
 
 class LaterReplies : public HostHandlers {
