@@ -7,8 +7,12 @@
 
 set(VELMORA_PRODUCT_NAME "Velmora")
 set(VELMORA_VERSION "1.0.0")
+set(VELMORA_RELEASE_DATE "2026-12-16")  # of this version, for the packages' release notes
 set(VELMORA_IDENTIFIER "com.zorvan.capsule")
 set(VELMORA_DESCRIPTION "Velmora · AI 时间胶囊")
+# What installers and software centres show below the one-line description.
+set(VELMORA_LONG_DESCRIPTION
+    "The desktop client of Velmora, an online AI time-capsule service: the Velmora web application in a window of its own, which keeps what the web application stores in the browser from one start to the next.")
 
 # The maker: the package's authors and package name, and the company that
 # the executable's version block names.
@@ -16,6 +20,8 @@ set(VELMORA_AUTHORS "zorvan")
 set(VELMORA_PACKAGE_NAME "zorvan")
 set(VELMORA_PUBLISHER "zorvan")
 set(VELMORA_COPYRIGHT "Copyright © zorvan")
+# Who answers for the Linux package (name and address, as packages want it).
+set(VELMORA_MAINTAINER "zorvan <packages@zorvan.example>")
 
 # The icon set, relative to the source folder, in the order packagers read
 # it; the .ico container supplies the executable's icon group and, through

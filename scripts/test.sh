@@ -42,8 +42,11 @@ stage "clang-tidy" "$root/scripts/lint.sh" "$root/build"
 stage "Release build" "$root/scripts/setup.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
   -DVELMORA_BUILD_TESTS=OFF
 stage "sanitized unit and conformance tests" "$root/scripts/test-sanitized.sh" "$root/build-sanitize"
-# Further stages go here, one `stage` line each, like the Windows program's:
-#   stage "Windows build and tests under Wine" "$root/scripts/test-windows.sh"
+# Further stages go here, one `stage` line each.
+stage "Windows build and tests under Wine" "$root/scripts/test-windows.sh"
+# The Debian package and the Windows installer, made and checked; installs and
+# removes the Debian package here.
+stage "packages" "$root/scripts/test-packages.sh" "$root/build" "$root/build-win"
 
 if ((${#failed[@]})); then
   printf '== FAILED: %s\n' "${failed[@]}" >&2

@@ -6,6 +6,7 @@
 
 #include "opener/opener_module.h"
 #include "opener/scope.h"
+#include "support/text/path_text.h"
 
 namespace velmora::opener {
 namespace {
@@ -167,13 +168,13 @@ acl::Reply OpenerCommands::reveal_item_in_dir(const acl::ModuleCall& call) {
     }
     std::error_code failure;
     const std::filesystem::path absolute =
-        std::filesystem::absolute(entry.get<std::string>(), failure);
+        std::filesystem::absolute(text::path_from_utf8(entry.get<std::string>()), failure);
     if (failure) return acl::Reply::error(failure.message());
     const std::filesystem::path item = std::filesystem::canonical(absolute, failure);
     if (failure) return acl::Reply::error(failure.message());
     const std::filesystem::path parent = item.parent_path();
     if (parent.empty() || parent == item) {
-      return acl::Reply::error("Path doesn't have a parent: " + item.string());
+      return acl::Reply::error("Path doesn't have a parent: " + text::path_to_utf8(item));
     }
     auto folder = std::find_if(folders.begin(), folders.end(),
                                [&](const auto& known) { return known.first == parent; });

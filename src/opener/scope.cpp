@@ -3,10 +3,25 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/text/ascii.h"
+#include "support/text/path_text.h"
+
 namespace velmora::opener {
 namespace {
 
 using Json = nlohmann::json;
+
+// The form in which path patterns and paths are compared. Windows file
+// systems take a name in any ASCII case as the same name, so there the
+// comparison ignores ASCII case: "C:\Users\me\SECRET" must not slip past
+// a denial of "C:\Users\me\secret*".
+std::string path_comparison_form(std::string_view path) {
+#ifdef _WIN32
+  return text::ascii_lowercase(path);
+#else
+  return std::string(path);
+#endif
+}
 
 Expected<ProgramConstraint> read_program(const Json& entry) {
   const auto app = entry.find("app");
@@ -34,7 +49,8 @@ Status read_entry(const Json& value, ScopeEntries& into) {
   if (is_url) {
     into.urls.push_back({wildcard::Pattern(url->get<std::string>()), *std::move(program)});
   } else {
-    into.paths.push_back({wildcard::Pattern(path->get<std::string>()), *std::move(program)});
+    into.paths.push_back(
+        {wildcard::Pattern(path_comparison_form(path->get<std::string>())), *std::move(program)});
   }
   return {};
 }
@@ -91,25 +107,25 @@ Verdict judge_url(const OpenerScope& scope, std::string_view url,
 
 Verdict judge_path(const OpenerScope& scope, std::string_view canonical,
                    const std::optional<std::string>& program) {
-  if (any_accepts(scope.denied.paths, &PathScopeEntry::path, canonical, program)) {
+  const std::string compared = path_comparison_form(canonical);
+  if (any_accepts(scope.denied.paths, &PathScopeEntry::path, compared, program)) {
     return Verdict::Refused;
   }
-  return any_accepts(scope.allowed.paths, &PathScopeEntry::path, canonical, program)
+  return any_accepts(scope.allowed.paths, &PathScopeEntry::path, compared, program)
              ? Verdict::Allowed
              : Verdict::Refused;
 }
 
 Expected<std::string> canonical_path(std::string_view path) {
-  const std::filesystem::path given(std::u8string(path.begin(), path.end()));
   std::error_code failure;
-  const std::filesystem::path absolute = std::filesystem::absolute(given, failure);
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(text::path_from_utf8(path), failure);
   std::filesystem::path canonical;
   if (!failure) canonical = std::filesystem::weakly_canonical(absolute, failure);
   if (failure) {
     return make_error("cannot resolve the path " + std::string(path) + ": " + failure.message());
   }
-  const std::u8string text = canonical.u8string();
-  return std::string(text.begin(), text.end());
+  return text::path_to_utf8(canonical);
 }
 
 }  // namespace velmora::opener

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/text/ascii.h"
+#include "support/text/path_text.h"
 
 namespace velmora::window::codec {
 namespace {
@@ -181,7 +182,7 @@ Status decode(const json& value, std::string& out) {
 Status decode(const json& value, std::filesystem::path& out) {
   std::string text;
   if (auto status = decode(value, text); !status) return status;
-  out = std::filesystem::path(text);
+  out = text::path_from_utf8(text);
   return {};
 }
 
@@ -294,7 +295,7 @@ Status decode(const json& value, DataStoreIdentifier& out) {
 json encode(bool value) { return value; }
 json encode(double value) { return value; }
 json encode(const std::string& value) { return value; }
-json encode(const std::filesystem::path& value) { return value.string(); }
+json encode(const std::filesystem::path& value) { return text::path_to_utf8(value); }
 json encode(const url::Url& value) { return value.href(); }
 
 json encode(const WindowAddress& value) {

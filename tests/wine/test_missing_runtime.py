@@ -37,14 +37,19 @@ EXIT_LIMIT = 30.0
 
 
 class WinePrefix:
-    """A new Wine prefix in a temporary folder, with a recorder in place of
-    the web browser, so that opened addresses are written to a file."""
+    """A new Wine prefix in a temporary folder, with a home of its own and a
+    recorder in place of the web browser, so that opened addresses are
+    written to a file."""
 
     def __init__(self, display_env, artifacts):
         self.folder = tempfile.mkdtemp(prefix="velmora-wine-")
         self.opened = pathlib.Path(self.folder) / "opened-urls.txt"
-        self.env = dict(os.environ, **display_env, WINEPREFIX=self.folder, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=")
+        # A home of its own: Wine links the user's Desktop and Documents
+        # folders to the home's, and nothing a test installs may land in ours.
+        home = pathlib.Path(self.folder) / "home"
+        home.mkdir()
+        self.env = dict(os.environ, **display_env, HOME=str(home), WINEPREFIX=self.folder,
+                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=")
         self.artifacts = artifacts
         self.run(["wineboot", "--init"])
         recorder = pathlib.Path(self.folder) / "record-url.sh"

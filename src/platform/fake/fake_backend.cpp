@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/text/path_text.h"
+
 namespace velmora::platform::fake {
 
 Status FakeWindow::set_title(std::string_view title) {
@@ -43,8 +45,8 @@ Status FakeOs::open_path(std::string_view path, const std::optional<std::string>
 
 Status FakeOs::reveal_items(const std::filesystem::path& folder,
                             const std::vector<std::filesystem::path>& items) {
-  std::string entry = "reveal:" + folder.string();
-  for (const auto& item : items) entry += " " + item.string();
+  std::string entry = "reveal:" + text::path_to_utf8(folder);
+  for (const auto& item : items) entry += " " + text::path_to_utf8(item);
   opened.push_back(entry);
   return {};
 }

@@ -27,8 +27,8 @@ class WebEngine {
                                                    std::function<void()> on_page_close) = 0;
 };
 
-// The file name of the engine module, which sits beside the program, and the
-// one function it exports: it makes the engine, owned by the caller.
+// The file name of the engine module (engine_loader.h says where it is), and
+// the one function it exports: it makes the engine, owned by the caller.
 inline constexpr char kWebEngineModule[] = "velmora-webkitgtk.so";
 inline constexpr char kMakeWebEngineSymbol[] = "velmora_make_web_engine";
 using MakeWebEngine = WebEngine* (*)();

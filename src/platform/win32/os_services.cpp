@@ -21,9 +21,11 @@ std::optional<std::wstring> wide_option(const std::optional<std::string>& text) 
 }
 
 // An item list for a path, freed with CoTaskMemFree.
-UniqueCoTaskMemory<ITEMIDLIST> item_list(const std::filesystem::path& path) {
+Expected<UniqueCoTaskMemory<ITEMIDLIST>> item_list(const std::filesystem::path& path) {
   PIDLIST_ABSOLUTE list = nullptr;
-  if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr))) return {};
+  if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr)) || list == nullptr) {
+    return make_error("Failed to convert path '" + to_utf8(path.native()) + "' to ITEMIDLIST");
+  }
   return UniqueCoTaskMemory<ITEMIDLIST>(list);
 }
 
@@ -82,19 +84,19 @@ Status Win32OsServices::open_path(std::string_view path, const std::optional<std
 Status Win32OsServices::reveal_items(const std::filesystem::path& folder,
                                      const std::vector<std::filesystem::path>& items) {
   auto folder_list = item_list(folder);
-  if (!folder_list) return make_error("cannot find the folder " + folder.string());
+  if (!folder_list) return Unexpected(folder_list.error());
   std::vector<UniqueCoTaskMemory<ITEMIDLIST>> item_lists;
   std::vector<PCUITEMID_CHILD> children;
   for (const auto& item : items) {
     auto list = item_list(folder / item.filename());
-    if (!list) return make_error("cannot find " + (folder / item.filename()).string());
+    if (!list) return Unexpected(list.error());
     // The file manager wants each item relative to the folder: the last
     // element of its absolute list.
-    children.push_back(ILFindLastID(list.get()));
-    item_lists.push_back(std::move(list));
+    children.push_back(ILFindLastID(list->get()));
+    item_lists.push_back(*std::move(list));
   }
   const HRESULT shown = SHOpenFolderAndSelectItems(
-      folder_list.get(), static_cast<UINT>(children.size()), children.data(), 0);
+      folder_list->get(), static_cast<UINT>(children.size()), children.data(), 0);
   if (FAILED(shown)) {
     return make_error("cannot show the items in the file manager: " +
                       system_error_text(static_cast<DWORD>(shown)));

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "shell/engine/engine_environment.h"
+#include "support/text/path_text.h"
 
 namespace velmora::engine {
 
@@ -15,7 +16,7 @@ Status ensure_profile_folder(const std::filesystem::path& folder) {
   if (std::filesystem::is_directory(folder, error)) return {};
   std::filesystem::create_directories(folder, error);
   if (error) {
-    return make_error("cannot create the profile folder " + folder.string() + ": " +
+    return make_error("cannot create the profile folder " + text::path_to_utf8(folder) + ": " +
                       error.message());
   }
   return {};

@@ -17,6 +17,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A name with "?", which the table's literals must escape. Windows file
+// names cannot hold "?", so a test running there cannot open this file; its
+// text is written out here for Windows, and a test on the other systems keeps
+// it equal to the file.
+const std::string kEscapedNameKey = "/docs/read me \u00fcn\u00ef?.txt";
+const std::string kEscapedNameText = "a file whose name needs escaping\n";
+
 // The keys of tests/unit/assets/frontend_fixture, written out by hand.
 const std::vector<std::string> kFixtureKeys = {
     "/app/index.html",
@@ -26,17 +33,30 @@ const std::vector<std::string> kFixtureKeys = {
     "/assets/empty.txt",
     "/assets/logo.svg",
     "/deep/a/b/c/d/page.html",
-    "/docs/read me \u00fcn\u00ef?.txt",
+    kEscapedNameKey,
     "/index.html",
 };
 
-Bytes fixture_file(const std::string& key) {
+Bytes read_fixture_file(const std::string& key) {
   std::ifstream in(std::string(VELMORA_FIXTURE_DIR) + key, std::ios::binary);
   EXPECT_TRUE(in) << key;
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+Bytes fixture_file(const std::string& key) {
+#ifdef _WIN32
+  if (key == kEscapedNameKey) return Bytes(kEscapedNameText.begin(), kEscapedNameText.end());
+#endif
+  return read_fixture_file(key);
+}
+
 std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+#ifndef _WIN32
+TEST(EmbeddedFolder, WrittenOutTextIsTheFiles) {
+  EXPECT_EQ(text(read_fixture_file(kEscapedNameKey)), kEscapedNameText);
+}
+#endif
 
 TEST(EmbeddedFolder, HoldsEveryFileUnderItsKey) {
   const EmbeddedAssetProvider provider(embedded_asset_table());

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "opener/scope.h"
@@ -15,6 +17,15 @@
 #include "platform/fake/fake_backend.h"
 #include "shell/acl/request_gate.h"
 #include "shell/scheme_names.h"
+#include "support/text/path_text.h"
+
+namespace velmora::acl {
+// Failures show the reply's kind and value.
+void PrintTo(const Reply& reply, std::ostream* out) {
+  *out << (reply.kind == ReplyKind::Ok ? "ok " : "error ");
+  if (const auto* json = std::get_if<nlohmann::json>(&reply.value)) *out << json->dump();
+}
+}  // namespace velmora::acl
 
 namespace velmora::opener {
 namespace {
@@ -36,6 +47,18 @@ acl::ResolvedCommand local_grant(std::optional<std::uint64_t> scope_id) {
   return grant;
 }
 
+// The path scope of the tests, in the path form of the system they run on:
+// a home folder except its secrets, and a shared folder for one program.
+#ifdef _WIN32
+constexpr const char* kHomeFolders = "C:\\Users\\user\\*";
+constexpr const char* kSharedFolder = "D:\\shared\\*";
+constexpr const char* kSecrets = "C:\\Users\\user\\secret*";
+#else
+constexpr const char* kHomeFolders = "/home/user/*";
+constexpr const char* kSharedFolder = "/srv/shared/*";
+constexpr const char* kSecrets = "/home/user/secret*";
+#endif
+
 // open_url with the default scope, open_path with a home-folder scope,
 // reveal_item_in_dir without scope; the global scope denies one host.
 acl::GrantSet test_grants(std::vector<Json> global_denied = {}) {
@@ -46,8 +69,8 @@ acl::GrantSet test_grants(std::vector<Json> global_denied = {}) {
   grants.allowed_commands["plugin:opener|open_everything"] = {local_grant(std::nullopt)};
   grants.command_scopes[kUrlScope] = {default_urls(), {}};
   grants.command_scopes[kPathScope] = {
-      {{{"path", "/home/user/*"}}, {{"path", "/srv/shared/*"}, {"app", "viewer"}}},
-      {{{"path", "/home/user/secret*"}}}};
+      {{{"path", kHomeFolders}}, {{"path", kSharedFolder}, {"app", "viewer"}}},
+      {{{"path", kSecrets}}}};
   grants.global_scopes["opener"] = {{}, std::move(global_denied)};
   return grants;
 }
@@ -124,6 +147,31 @@ TEST_F(OpenerCommandsTest, OpenUrlWithTheDefaultScope) {
 }
 
 TEST_F(OpenerCommandsTest, OpenPathDenialWins) {
+#ifdef _WIN32
+  // Drive letters, either slash on the way in and backslashes on the way out.
+  const std::vector<OpenCase> cases = {
+      {{{"path", "C:\\Users\\user\\notes.txt"}}, kDone},
+      {{{"path", "C:/Users/user/docs/../report.pdf"}}, kDone},
+      {{{"path", "C:\\Users\\user\\secret\\key"}},
+       acl::Reply::error("Not allowed to open path C:\\Users\\user\\secret\\key")},
+      {{{"path", "C:/Users/user/secret/key"}},
+       acl::Reply::error("Not allowed to open path C:/Users/user/secret/key")},
+      // Windows takes a name in any ASCII case as the same file.
+      {{{"path", "C:\\Users\\user\\SECRET\\key"}},
+       acl::Reply::error("Not allowed to open path C:\\Users\\user\\SECRET\\key")},
+      {{{"path", "c:\\users\\USER\\notes.txt"}}, kDone},
+      {{{"path", "C:\\Users\\user\\..\\..\\Windows\\win.ini"}},
+       acl::Reply::error("Not allowed to open path C:\\Users\\user\\..\\..\\Windows\\win.ini")},
+      {{{"path", "D:\\shared\\a.png"}},
+       acl::Reply::error("Not allowed to open path D:\\shared\\a.png")},
+      {{{"path", "D:\\shared\\a.png"}, {"with", "viewer"}}, kDone},
+      {{{"path", "D:\\shared\\a.png"}, {"with", "editor"}},
+       acl::Reply::error("Not allowed to open path D:\\shared\\a.png with editor")},
+  };
+  const std::vector<std::string> opened = {
+      "path:C:\\Users\\user\\notes.txt with:", "path:C:\\Users\\user\\report.pdf with:",
+      "path:c:\\users\\USER\\notes.txt with:", "path:D:\\shared\\a.png with:viewer"};
+#else
   const std::vector<OpenCase> cases = {
       {{{"path", "/home/user/notes.txt"}}, kDone},
       {{{"path", "/home/user/docs/../report.pdf"}}, kDone},
@@ -137,13 +185,18 @@ TEST_F(OpenerCommandsTest, OpenPathDenialWins) {
       {{{"path", "/srv/shared/a.png"}, {"with", "editor"}},
        acl::Reply::error("Not allowed to open path /srv/shared/a.png with editor")},
   };
+  const std::vector<std::string> opened = {
+      "path:/home/user/notes.txt with:", "path:/home/user/report.pdf with:",
+      "path:/srv/shared/a.png with:viewer"};
+#endif
   for (const OpenCase& c : cases) EXPECT_EQ(call("open_path", c.args), c.reply) << c.args;
   // What is opened is the path that was checked.
-  EXPECT_EQ(os_.opened, (std::vector<std::string>{
-                            "path:/home/user/notes.txt with:", "path:/home/user/report.pdf with:",
-                            "path:/srv/shared/a.png with:viewer"}));
+  EXPECT_EQ(os_.opened, opened);
 }
 
+#ifndef _WIN32
+// (Not on Windows: the C++ library of the Windows build neither creates nor
+// follows symbolic links or junctions, so there a path is judged as written.)
 // A temporary tree with symbolic links, of which only home/* is in scope:
 //   home/notes.txt
 //   home/docs -> elsewhere/inner     (leads out of the scope)
@@ -206,6 +259,7 @@ TEST_F(SymlinkedFolders, ScopeJudgesTheResolvedPathAndThatIsOpened) {
           "path:" + at("home/notes.txt") + " with:", "path:" + at("home/notes.txt") + " with:",
           "path:" + at("home/notes.txt") + " with:", "path:" + at("home/new.txt") + " with:"}));
 }
+#endif
 
 TEST_F(OpenerCommandsTest, GrantedCommandTheModuleDoesNotHaveIsNotFound) {
   EXPECT_EQ(call("open_everything", Json::object()),
@@ -235,29 +289,42 @@ TEST_F(BrokenScope, ValueOfNeitherFormIsAnError) {
   EXPECT_TRUE(os_.opened.empty());
 }
 
+// Items given as UTF-8 texts with "/" (which Windows takes too), shown in
+// the system's own form; one folder name is not ASCII.
 TEST_F(OpenerCommandsTest, RevealGroupsItemsByFolder) {
-  const auto root =
+  const auto root = std::filesystem::weakly_canonical(
       std::filesystem::temp_directory_path() /
-      ("velmora-reveal-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(root / "a");
-  std::filesystem::create_directories(root / "b");
-  for (const char* name : {"a/1", "a/2", "b/3"}) std::ofstream(root / name) << "x";
-  const std::string a = (root / "a").string();
-  const std::string b = (root / "b").string();
+      ("velmora-reveal-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())));
+  const auto at = [&](std::string_view relative) {
+    return (root / text::path_from_utf8(relative)).make_preferred();
+  };
+  std::filesystem::create_directories(at("a"));
+  std::filesystem::create_directories(at("b\u00fccher"));
+  for (const char* name : {"a/1", "a/2", "b\u00fccher/3"}) std::ofstream(at(name)) << "x";
+  const auto shown = [&](std::string_view relative) { return text::path_to_utf8(at(relative)); };
+  const std::string a = shown("a");
+  const std::string b = shown("b\u00fccher");
 
   EXPECT_EQ(call("reveal_item_in_dir", {{"paths", {a + "/1", b + "/./3", a + "/../a/2"}}}), kDone);
-  ASSERT_EQ(os_.opened.size(), 2u);
-  EXPECT_TRUE(os_.opened[0].starts_with("reveal:" + a)) << os_.opened[0];
-  EXPECT_NE(os_.opened[0].find(a + "/1"), std::string::npos);
-  EXPECT_NE(os_.opened[0].find(a + "/2"), std::string::npos);
-  EXPECT_TRUE(os_.opened[1].starts_with("reveal:" + b)) << os_.opened[1];
+  EXPECT_EQ(os_.opened,
+            (std::vector<std::string>{"reveal:" + a + " " + shown("a/1") + " " + shown("a/2"),
+                                      "reveal:" + b + " " + shown("b\u00fccher/3")}));
   std::filesystem::remove_all(root);
 }
 
 TEST_F(OpenerCommandsTest, RevealFailures) {
   const std::vector<OpenCase> cases = {
+#ifdef _WIN32
+      {{{"paths", {"C:\\"}}}, acl::Reply::error("Path doesn't have a parent: C:\\")},
+      {{{"paths", {"C:/"}}}, acl::Reply::error("Path doesn't have a parent: C:\\")},
+      {{{"paths", {"C:\\Windows\\.."}}}, acl::Reply::error("Path doesn't have a parent: C:\\")},
+      {{{"paths", {"C:\\no\\such\\velmora\\item"}}},
+       acl::Reply::error("No such file or directory")},
+#else
       {{{"paths", {"/"}}}, acl::Reply::error("Path doesn't have a parent: /")},
+      {{{"paths", {"/home/.."}}}, acl::Reply::error("Path doesn't have a parent: /")},
       {{{"paths", {"/no/such/velmora/item"}}}, acl::Reply::error("No such file or directory")},
+#endif
       {{{"paths", "/tmp"}},
        acl::Reply::error(
            "invalid arguments for command reveal_item_in_dir: \"paths\" must be a list")},
