@@ -19,6 +19,14 @@ done
 
 "$root/scripts/install-packages.sh" "$root/scripts/packages.txt"
 
+# The Chromium suite's driver from npm, exactly as its lockfile pins it;
+# again only when the lockfile changed since the last install.
+suite="$root/tests/chromium"
+if ! cmp -s "$suite/package-lock.json" "$suite/node_modules/.installed-lock.json"; then
+  (cd "$suite" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$suite/package-lock.json" "$suite/node_modules/.installed-lock.json"
+fi
+
 cmake -S "$root" -B "$build" -G Ninja -DVELMORA_WARNINGS_AS_ERRORS=ON \
   -DVELMORA_TEST_WEBAPP=ON -DVELMORA_APP_URL="${VELMORA_APP_URL:-}" "${options[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

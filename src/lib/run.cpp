@@ -56,12 +56,13 @@ Status setup_main_window(runtime::App& app) {
 }
 
 std::optional<std::string> run_with(std::unique_ptr<platform::Backend> backend,
-                                    const ContextBuilder& build_context) {
+                                    const ContextBuilder& build_context, bridge::TargetOs page_os) {
   auto builder = runtime::ShellBuilder::create(std::move(backend));
   // The builder's defaults are part of building the application.
   if (!builder) return std::string(kRunFailed) + builder.error().message;
   builder->register_module(opener::make_module(opener::LinkInterception::On));
   builder->set_setup_hook(setup_main_window);
+  builder->set_page_os(page_os);
 
   auto context = build_context_on_thread(build_context);
   if (!context) return context.error().message;

@@ -10,6 +10,7 @@
 #include "context/application_context.h"
 #include "context/context_builder.h"
 #include "platform/platform.h"
+#include "shell/bridge/page_bridge.h"
 #include "shell/runtime/app.h"
 
 namespace velmora {
@@ -28,11 +29,13 @@ using ContextBuilder =
 // was closed; every start-up failure ends the process with exit code 101.
 void run();
 
-// The same with a given backend and context builder. Returns the report of
-// the fatal stop that ended the start, after everything built so far was
-// released, or nothing after a normal end.
+// The same with a given backend and context builder, and the scripts
+// rendered for the pages of `page_os`. Returns the report of the fatal stop
+// that ended the start, after everything built so far was released, or
+// nothing after a normal end.
 std::optional<std::string> run_with(std::unique_ptr<platform::Backend> backend,
-                                    const ContextBuilder& build_context);
+                                    const ContextBuilder& build_context,
+                                    bridge::TargetOs page_os = bridge::native_target_os());
 
 // The set-up hook: looks up the main window and sets its title again.
 Status setup_main_window(runtime::App& app);

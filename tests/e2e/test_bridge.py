@@ -2,15 +2,20 @@
 not found, over the IPC scheme and over the message channel; the bridge object
 cannot be replaced; the IPC scheme answers malformed requests with its texts."""
 
+import json
 import unittest
 
+from harness.paths import WEBAPP
 from harness.testcase import ClientTestCase
 
-REFUSAL = "Command plugin:window|start_dragging not allowed by ACL"
+# What the bridge pages report in every engine (tests/webapp/contract); this
+# client's pages have the Linux form.
+BRIDGE = json.loads((WEBAPP / "contract" / "bridge.json").read_text())
+EXPECTED, FORM = BRIDGE["report"], BRIDGE["forms"]["linux"]
 
 
 class Bridge(ClientTestCase):
-    start_page = "/t/bridge"
+    start_page = BRIDGE["page"]
 
     @classmethod
     def setUpClass(cls):
@@ -25,26 +30,25 @@ class Bridge(ClientTestCase):
             raise AssertionError("the bridge page sent no report" + cls.client_output)
 
     def test_module_command_is_refused(self):
-        self.assertEqual(self.report["refused"], {"ok": False, "value": REFUSAL})
+        self.assertEqual(self.report["refused"], EXPECTED["refused"])
 
     def test_bare_command_is_not_found(self):
-        self.assertEqual(self.report["notFound"], {"ok": False, "value": "Command greet not found"})
+        self.assertEqual(self.report["notFound"], EXPECTED["notFound"])
 
     def test_metadata_names_the_main_window_and_web_view(self):
-        self.assertEqual(self.report["metadata"],
-                         {"currentWindow": {"label": "main"}, "currentWebview": {"label": "main"}})
+        self.assertEqual(self.report["metadata"], EXPECTED["metadata"])
 
     def test_module_records_and_helpers(self):
-        self.assertEqual(self.report["pattern"], {"pattern": "brownfield"})
-        self.assertTrue(self.report["patternFrozen"])
-        self.assertEqual(self.report["path"], {"sep": "/", "delimiter": ":"})
-        self.assertEqual(self.report["convertFileSrc"], "asset://localhost/%2Fa%20b%2Fc")
-        self.assertEqual(self.report["eventModule"], "function")
+        self.assertEqual(self.report["pattern"], EXPECTED["pattern"])
+        self.assertEqual(self.report["patternFrozen"], EXPECTED["patternFrozen"])
+        self.assertEqual(self.report["path"], FORM["path"])
+        self.assertEqual(self.report["convertFileSrc"], FORM["convertFileSrc"])
+        self.assertEqual(self.report["eventModule"], EXPECTED["eventModule"])
 
     def test_bridge_members_cannot_be_replaced(self):
         replaced = self.report["replaced"]
         self.assertEqual([name for name, kept in replaced.items() if not kept], [])
-        self.assertFalse(self.report["bridgeEnumerable"])
+        self.assertEqual(self.report["bridgeEnumerable"], EXPECTED["bridgeEnumerable"])
 
     def test_invoke_key_is_no_value_the_page_can_reach(self):
         # Every 20-character Z85 run in the values, names and function sources
@@ -55,21 +59,21 @@ class Bridge(ClientTestCase):
         self.assertEqual(key_visible["confirmed"], [])
 
     def test_ipc_scheme_answers_preflight_and_refuses_other_methods(self):
-        options, get = self.report["options"], self.report["get"]
+        options = self.report["options"]
         self.assertEqual(options.get("status"), 200, options)
-        self.assertEqual(get.get("status"), 405, get)
-        self.assertEqual(get.get("body"), "only POST and OPTIONS are allowed")
+        self.assertRawMatches("get")
 
     def test_ipc_scheme_failures_are_plain_text(self):
-        no_key, html = self.report["noKey"], self.report["html"]
-        self.assertEqual((no_key.get("status"), no_key.get("contentType"), no_key.get("body")),
-                         (500, "text/plain", "missing x-velmora-invoke-key header"))
-        self.assertEqual((html.get("status"), html.get("body")),
-                         (500, "content type text/html is not implemented"))
-        self.assertIsNone(html.get("responseStatus"))
+        self.assertRawMatches("noKey")
+        self.assertRawMatches("html")
+
+    def assertRawMatches(self, name):
+        answer = self.report[name]
+        for member, value in BRIDGE["raw"][name].items():
+            self.assertEqual(answer.get(member), value, f"{name}: {answer}")
 
     def test_request_with_a_wrong_invoke_key_gets_no_answer(self):
-        self.assertEqual(self.report["wrongKey"], {"unanswered": True})
+        self.assertEqual(self.report["wrongKey"], EXPECTED["wrongKey"])
         # One diagnostic line on standard error, naming neither key.
         self.assertIn("invoke key did not match", self.client_output)
         self.assertNotIn("WRONGWRONGWRONGWRONG", self.client_output)
@@ -81,10 +85,8 @@ class BridgeWithoutIpcScheme(ClientTestCase):
     def test_message_channel_carries_requests_once_the_scheme_failed(self):
         client = self.launch()
         first = self.wait_for_report("bridge-csp", client, document=1)
-        self.assertEqual(first["first"], {"ok": False, "value": REFUSAL})
-        self.assertEqual(first["second"], {
-            "ok": False, "value": "Command plugin:opener|open_url not allowed by ACL"})
-        self.assertEqual(first["third"], {"ok": False, "value": "Command greet not found"})
+        self.assertEqual([first["first"], first["second"], first["third"]],
+                         BRIDGE["channel"]["replies"])
         # The scheme was tried once; later calls went straight to the channel.
         self.assertEqual(first["blockedAfterFirst"], 1)
         self.assertEqual(first["blockedInAll"], 1)
@@ -92,7 +94,7 @@ class BridgeWithoutIpcScheme(ClientTestCase):
     def test_new_document_starts_over_with_the_ipc_scheme(self):
         client = self.launch()
         second = self.wait_for_report("bridge-csp", client, document=2)
-        self.assertEqual(second["first"], {"ok": False, "value": REFUSAL})
+        self.assertEqual(second["first"], BRIDGE["channel"]["replies"][0])
         self.assertEqual(second["blockedAfterFirst"], 1)
         self.assertEqual(second["blockedInAll"], 1)
 
@@ -130,11 +132,7 @@ class HostilePage(ClientTestCase):
 
     def assert_no_hook_saw_the_key(self, report):
         # The bridge works under the hooks, and every hook was live.
-        self.assertEqual(report["replies"], [
-            {"ok": False, "value": REFUSAL},
-            {"ok": False, "value": "Command greet not found"},
-            {"ok": False, "value": "Command greet not found"},
-        ])
+        self.assertEqual(report["replies"], BRIDGE["hostile"]["replies"])
         self.assertEqual([route for route, live in report["live"].items() if not live], [])
         self.assertGreater(report["candidates"], 0)
         self.assertEqual(report["confirmed"], [])

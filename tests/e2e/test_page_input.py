@@ -2,9 +2,14 @@
 (the window module) and link clicks (the link-opening module), made with real
 pointer events through xdotool."""
 
+import json
 import unittest
 
+from harness.paths import WEBAPP
 from harness.testcase import ClientTestCase
+
+# The click cases both engines' suites run (tests/webapp/contract).
+CLICKS = json.loads((WEBAPP / "contract" / "clicks.json").read_text())
 
 
 class PointerCase(ClientTestCase):
@@ -74,46 +79,26 @@ class DragRegions(PointerCase):
 
 
 class LinkClicks(PointerCase):
-    start_page = "/t/clicks"
+    start_page = CLICKS["page"]
+    BUTTONS = {"middle": 2}  # xdotool's button numbers
 
-    # Cell centres of the page's grid.
-    CELLS = {
-        "blank-https": (150, 100), "blank-ftp": (450, 100), "same-http": (750, 100),
-        "no-href": (1050, 100), "inner": (150, 300), "shadow-link": (450, 300),
-        "blank-mailto": (1050, 300),
-    }
-
-    def click(self, client, window, target, **options):
+    def click(self, client, window, target, button=None, modifier=None):
         mark = self.webapp.reports.last_seq
-        x, y = self.CELLS[target]
-        self.press(window, x, y, **options)
+        x, y = CLICKS["cells"][target]
+        self.press(window, x, y, button=self.BUTTONS.get(button, 1), modifier=modifier)
         return self.wait_for_report("click", client, since=mark, target=target)
 
     def test_clicks_the_script_takes_over(self):
         client, window = self.open_page()
-        cases = [
-            ("blank-https", {}),
-            ("blank-mailto", {}),
-            ("inner", {}),
-            ("shadow-link", {}),
-            ("same-http", {"modifier": "ctrl"}),
-            ("same-http", {"modifier": "shift"}),
-        ]
-        for target, options in cases:
-            with self.subTest(target=target, **options):
-                self.assertTrue(self.click(client, window, target, **options)["defaultPrevented"])
+        for case in CLICKS["taken"]:
+            with self.subTest(**case):
+                self.assertTrue(self.click(client, window, **case)["defaultPrevented"])
 
     def test_clicks_left_alone(self):
         client, window = self.open_page()
-        cases = [
-            ("same-http", {}),
-            ("blank-ftp", {}),
-            ("no-href", {}),
-            ("blank-https", {"button": 2}),
-        ]
-        for target, options in cases:
-            with self.subTest(target=target, **options):
-                self.assertFalse(self.click(client, window, target, **options)["defaultPrevented"])
+        for case in CLICKS["left_alone"]:
+            with self.subTest(**case):
+                self.assertFalse(self.click(client, window, **case)["defaultPrevented"])
 
     def test_window_stays_on_the_page_after_intercepted_clicks(self):
         client, window = self.open_page()

@@ -32,4 +32,10 @@ platform::MessageAnswer callback_answer(const acl::Reply& reply, std::uint32_t c
 // The answer that writes `message` to the posting document's console.
 platform::MessageAnswer console_error_answer(std::string_view message);
 
+// The script that delivers `answer` in the posting document, for engines
+// whose web-message API carries no answer back (WebView2): a reply becomes
+// "window.<bridge>.runCallback(<id>, <value as a script literal>)", raw
+// bytes an ArrayBuffer; anything else becomes "console.error(<text>)".
+std::string answer_script(const platform::MessageAnswer& answer);
+
 }  // namespace velmora::bridge

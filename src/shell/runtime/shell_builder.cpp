@@ -31,6 +31,7 @@ struct ShellBuilder::State {
   std::string invoke_key;
   std::vector<ModuleRegistration> modules;
   SetupHook setup_hook = default_setup_hook;
+  bridge::TargetOs page_os = bridge::native_target_os();
 };
 
 ShellBuilder::ShellBuilder(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -53,6 +54,8 @@ void ShellBuilder::register_module(ModuleRegistration module) {
 
 void ShellBuilder::set_setup_hook(SetupHook hook) { state_->setup_hook = hook; }
 
+void ShellBuilder::set_page_os(bridge::TargetOs os) { state_->page_os = os; }
+
 const std::string& ShellBuilder::invoke_key() const { return state_->invoke_key; }
 
 Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext context) && {
@@ -67,6 +70,7 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
   // The shell owns the access authority from here on, behind the bridge's gate.
   bridge::RunSettings bridge_settings;
   bridge_settings.invoke_key = state_->invoke_key;
+  bridge_settings.os = state_->page_os;
   bridge_settings.scheme_form = backend.custom_scheme_form();
   auto page_bridge =
       bridge::PageBridge::create(std::move(bridge_settings), std::move(context.authority));

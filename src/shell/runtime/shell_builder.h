@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "shell/bridge/page_bridge.h"
 #include "shell/runtime/app.h"
 #include "shell/runtime/module.h"
 #include "support/expected.h"
@@ -45,6 +46,10 @@ class ShellBuilder {
   void register_module(ModuleRegistration module);
   // Replaces the current hook; the previous one is released.
   void set_setup_hook(SetupHook hook);
+  // The operating system whose pages the scripts are rendered for; by
+  // default the one the program was built for. A test host that shows the
+  // pages in another system's engine family sets it.
+  void set_page_os(bridge::TargetOs os);
 
   const std::string& invoke_key() const;
 

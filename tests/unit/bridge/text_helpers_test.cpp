@@ -72,5 +72,24 @@ TEST(CallbackAnswer, PicksTheIdByReplyKindAndEncodesBytes) {
   EXPECT_EQ(error.text, "a \"b\"");
 }
 
+TEST(AnswerScript, RunsTheCallbackOrWritesToTheConsole) {
+  using Kind = platform::MessageAnswer::Kind;
+  struct Case {
+    platform::MessageAnswer answer;
+    std::string script;
+  };
+  const std::vector<Case> cases = {
+      {callback_answer(acl::Reply::error("Command greet not found"), 1, 2),
+       R"(window.__VELMORA_INTERNALS__.runCallback(2, "Command greet not found"))"},
+      {callback_answer(acl::Reply::ok(nlohmann::json{{"a", "line\u2028end"}}), 1, 2),
+       R"(window.__VELMORA_INTERNALS__.runCallback(1, {"a":"line\u2028end"}))"},
+      {callback_answer(acl::Reply::ok_bytes({0, 255}), 4294967295U, 2),
+       "window.__VELMORA_INTERNALS__.runCallback(4294967295, new Uint8Array([0,255]).buffer)"},
+      {console_error_answer("bad \"text\""), R"(console.error("bad \"text\""))"},
+      {{Kind::kText, "not a reply"}, R"(console.error("not a reply"))"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answer_script(c.answer), c.script);
+}
+
 }  // namespace
 }  // namespace velmora::bridge

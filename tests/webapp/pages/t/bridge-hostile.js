@@ -8,6 +8,7 @@
   const bridge = window.__VELMORA_INTERNALS__;
   const hostile = window.velmoraHostile;
   const blocked = [];
+  const ipcBase = velmoraTest.schemeBase("ipc");
   document.addEventListener("securitypolicyviolation", (event) => blocked.push(event.blockedURI));
 
   function settle(promise) {
@@ -40,6 +41,6 @@
     caught: caught.length,
     candidates: probe.candidates,
     confirmed: probe.confirmed,
-    schemeBlocked: blocked.filter((uri) => uri.startsWith("ipc:")).length,
+    schemeBlocked: blocked.filter((uri) => uri.startsWith(ipcBase)).length,
   });
 })();

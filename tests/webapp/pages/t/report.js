@@ -15,6 +15,14 @@
       .sort();
   }
 
+  // Where this engine reaches the shell's custom scheme `name`, without the
+  // trailing "/": "ipc://localhost" in WebKitGTK, "http://ipc.localhost" in
+  // WebView2. Pages take it from the bridge, so that one page serves both.
+  function schemeBase(name) {
+    const bridge = window.__VELMORA_INTERNALS__;
+    return bridge ? bridge.convertFileSrc("", name).replace(/\/$/, "") : null;
+  }
+
   function facts() {
     return {
       href: location.href,
@@ -40,6 +48,7 @@
   }
 
   window.addEventListener("error", (event) => report("error", { message: String(event.message) }));
-  window.velmoraTest = { report: report, facts: facts, shellGlobals: shellGlobals };
+  window.velmoraTest = { report: report, facts: facts, shellGlobals: shellGlobals,
+                         schemeBase: schemeBase };
   requestAnimationFrame(() => report("loaded", facts()));
 })();
