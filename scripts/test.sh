@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the project, builds it and runs every check: unit, conformance and
-# end-to-end tests (the real client under Xvfb), formatting, clang-tidy, a
-# Release build, and the unit and conformance tests under ASan + UBSan.
+# end-to-end tests (the real client under Xvfb, and the page contract in
+# Chromium), formatting, clang-tidy, a Release build, the unit and conformance
+# tests under ASan + UBSan, the Windows program under Wine, and both packages.
 # Each stage's time is printed; a failed stage fails the run, after the
 # stages that do not depend on it have run too.
 set -euo pipefail
