@@ -60,7 +60,7 @@ std::optional<std::string> run_with(std::unique_ptr<platform::Backend> backend,
   auto builder = runtime::ShellBuilder::create(std::move(backend));
   // The builder's defaults are part of building the application.
   if (!builder) return std::string(kRunFailed) + builder.error().message;
-  builder->register_module(opener::make_module(opener::LinkInterception::On));
+  builder->register_module(opener::make_module(opener::LinkInterception::kOn));
   builder->set_setup_hook(setup_main_window);
   builder->set_page_os(page_os);
 

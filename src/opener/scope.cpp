@@ -100,20 +100,20 @@ OpenerScope merge_scopes(const std::vector<const OpenerScope*>& scopes) {
 
 Verdict judge_url(const OpenerScope& scope, std::string_view url,
                   const std::optional<std::string>& program) {
-  if (any_accepts(scope.denied.urls, &UrlScopeEntry::url, url, program)) return Verdict::Refused;
-  return any_accepts(scope.allowed.urls, &UrlScopeEntry::url, url, program) ? Verdict::Allowed
-                                                                            : Verdict::Refused;
+  if (any_accepts(scope.denied.urls, &UrlScopeEntry::url, url, program)) return Verdict::kRefused;
+  return any_accepts(scope.allowed.urls, &UrlScopeEntry::url, url, program) ? Verdict::kAllowed
+                                                                            : Verdict::kRefused;
 }
 
 Verdict judge_path(const OpenerScope& scope, std::string_view canonical,
                    const std::optional<std::string>& program) {
   const std::string compared = path_comparison_form(canonical);
   if (any_accepts(scope.denied.paths, &PathScopeEntry::path, compared, program)) {
-    return Verdict::Refused;
+    return Verdict::kRefused;
   }
   return any_accepts(scope.allowed.paths, &PathScopeEntry::path, compared, program)
-             ? Verdict::Allowed
-             : Verdict::Refused;
+             ? Verdict::kAllowed
+             : Verdict::kRefused;
 }
 
 Expected<std::string> canonical_path(std::string_view path) {

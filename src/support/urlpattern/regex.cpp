@@ -86,7 +86,7 @@ Expected<Regex, PatternError> Regex::create(std::string_view ecmascript_pattern,
   if (!translated) return Unexpected(std::move(translated).error());
   std::uint32_t options =
       PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_BACKSLASH_C;
-  if (ignore_case == IgnoreCase::Yes) options |= PCRE2_CASELESS;
+  if (ignore_case == IgnoreCase::kYes) options |= PCRE2_CASELESS;
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
   std::unique_ptr<pcre2_code, CodeDeleter> code(
@@ -153,7 +153,7 @@ struct Regex::Compiled {
 Expected<Regex, PatternError> Regex::create(std::string_view ecmascript_pattern,
                                             IgnoreCase ignore_case) {
   auto flags = std::regex::ECMAScript;
-  if (ignore_case == IgnoreCase::Yes) flags |= std::regex::icase;
+  if (ignore_case == IgnoreCase::kYes) flags |= std::regex::icase;
   auto compiled = std::make_unique<Compiled>();
   try {
     compiled->regex = std::regex(ecmascript_pattern.begin(), ecmascript_pattern.end(), flags);

@@ -59,7 +59,7 @@ std::string channel_text(std::string_view command, std::string_view key = kKey,
 // backend calls them.
 class HostHandlers : public ::testing::Test {
  protected:
-  explicit HostHandlers(testing::EchoModule::Answer answer = testing::EchoModule::Answer::AtOnce)
+  explicit HostHandlers(testing::EchoModule::Answer answer = testing::EchoModule::Answer::kAtOnce)
       : bridge_(std::string(kKey), answer) {
     platform::WebViewAttributes document;
     document.label = "main";
@@ -358,7 +358,7 @@ TEST_F(HostHandlers, DroppedRequestsAreCappedAndGoWithTheirDocument) {
 
 class LaterReplies : public HostHandlers {
  protected:
-  LaterReplies() : HostHandlers(testing::EchoModule::Answer::Later) {}
+  LaterReplies() : HostHandlers(testing::EchoModule::Answer::kLater) {}
 };
 
 // Each reply goes back the way its request came: the IPC scheme's as the

@@ -122,7 +122,7 @@ TEST(UrlPattern, ExecWithoutMatchIsEmptyNotAnError) {
 
 TEST(UrlPattern, IgnoreCaseAppliesToPathSearchAndHashOnly) {
   auto pattern = UrlPattern::create(std::string("https://example.com/Docs/x?Q#H"), std::nullopt,
-                                    Options{IgnoreCase::Yes});
+                                    Options{IgnoreCase::kYes});
   ASSERT_TRUE(pattern.has_value());
   EXPECT_TRUE(pattern->test(parsed("https://example.com/docs/x?q#h")));
   auto sensitive = UrlPattern::create(std::string("https://example.com/Docs/*"));
