@@ -4,11 +4,13 @@
 # translation units under src/ and tools/ and the project headers they
 # include. Tests, benchmarks and fuzz targets are left out to
 # keep CI short (each translation unit costs clang-tidy some 10-20 s of CPU);
-# --all takes them too. Generated sources and headers in the build folder and
+# --all takes them too. The path-sensitive static analyser (clang-analyzer-*)
+# doubles the run time, so CI leaves it out; --deep runs it too (it found
+# nothing in the program's sources when it was last run). Generated sources and headers in the build folder and
 # system headers are left out. Prints each finding once and a count per
 # check; exits non-zero when there is a finding. The build folder must be
 # built (generated headers).
-#   scripts/lint.sh [build-dir] [--all] [--fix]   (default: build)
+#   scripts/lint.sh [build-dir] [--all] [--deep] [--fix]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -17,12 +19,14 @@ if (($#)) && [[ $1 != --* ]]; then
   shift
 fi
 fix=()
+checks=(-checks=-clang-analyzer-*)
 units="^$root/(src|tools)/"
 for option in "$@"; do
   case $option in
     --fix) fix=(-fix) ;;
     --all) units="^$root/(src|tools|tests|bench|fuzz)/" ;;
-    *) echo "usage: $0 [build-dir] [--all] [--fix]" >&2; exit 2 ;;
+    --deep) checks=() ;;
+    *) echo "usage: $0 [build-dir] [--all] [--deep] [--fix]" >&2; exit 2 ;;
   esac
 done
 if [[ ! -f $build/compile_commands.json ]]; then
@@ -34,7 +38,7 @@ ours="^$root/(src|tools|tests|bench|fuzz)/"
 log=$build/clang-tidy.log
 status=0
 # The build's flags are GCC's, which clang need not know all of.
-run-clang-tidy -quiet -p "$build" -j "$(nproc)" -header-filter "$ours" \
+run-clang-tidy -quiet -p "$build" -j "$(nproc)" -header-filter "$ours" "${checks[@]}" \
   -extra-arg=-Wno-unknown-warning-option \
   -clang-apply-replacements-binary clang-apply-replacements-14 "${fix[@]}" "$units" 2>&1 |
   sed 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?

@@ -41,7 +41,8 @@ Expected<context::ApplicationContext> build_context_on_thread(const ContextBuild
 
 void fatal_stop(std::string_view report) {
   write_report(report);
-  std::exit(kFatalExitCode);
+  // The fatal stop ends the process from the thread that met the failure.
+  std::exit(kFatalExitCode);  // NOLINT(concurrency-mt-unsafe)
 }
 
 Status setup_main_window(runtime::App& app) {

@@ -73,6 +73,7 @@ Expected<OpenerScope> scope_of(const acl::ModuleCall& call) {
   });
   if (!read) return Unexpected(read.error());
   std::vector<const OpenerScope*> views;
+  views.reserve(parts.size());
   for (const auto& part : parts) views.push_back(part.get());
   return merge_scopes(views);
 }

@@ -34,9 +34,8 @@ Expected<ProgramConstraint> read_program(const Json& entry) {
 
 Status read_entry(const Json& value, ScopeEntries& into) {
   const auto invalid = [&] {
-    return make_error(
-        "the scope value " + value.dump() +
-        " is neither a URL entry ({\"url\": ...}) nor a path entry ({\"path\": ...})");
+    return make_error("the scope value " + value.dump() +
+                      R"( is neither a URL entry ({"url": ...}) nor a path entry ({"path": ...}))");
   };
   if (!value.is_object()) return invalid();
   const auto url = value.find("url");

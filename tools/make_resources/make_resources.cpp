@@ -141,8 +141,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (auto made = make_resources(options); !made) {
-    std::fprintf(stderr, "make_resources: %s\n", made.error().message.c_str());
+  try {
+    if (auto made = make_resources(options); !made) {
+      std::fprintf(stderr, "make_resources: %s\n", made.error().message.c_str());
+      return 1;
+    }
+  } catch (const std::exception& error) {  // a failed allocation or file-system call
+    std::fprintf(stderr, "make_resources: %s\n", error.what());
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/gtk/gobject_ptr.h"
 
@@ -37,7 +38,7 @@ Status GtkOsServices::random_bytes(std::span<std::uint8_t> out) {
     const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return make_error(std::string("getrandom failed: ") + std::strerror(errno));
+      return make_error("getrandom failed: " + std::generic_category().message(errno));
     }
     filled += static_cast<std::size_t>(got);
   }

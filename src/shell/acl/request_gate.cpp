@@ -26,7 +26,7 @@ RequestGate::RequestGate(SharedAuthority& authority, const ModuleRegistry& modul
       app_commands_(app_commands),
       rules_(std::move(rules)) {}
 
-void RequestGate::judge(Request request, Responder respond) {
+void RequestGate::judge(Request request, const Responder& respond) {
   // 1. Local or remote, from the address of the page that sent it.
   const RequestOrigin origin = classify_origin(request.page_url, rules_);
 

@@ -68,12 +68,13 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
   const std::string window_origin =
       assets::window_origin(webview.url, form, definition.use_https_scheme);
   const assets::AssetProvider* provider = context_.assets.get();
-  webview.schemes.push_back({std::string(shell::kAppLocalScheme),
-                             [provider, window_origin, form](platform::SchemeRequest request,
-                                                             platform::SchemeResponder respond) {
-                               respond(assets::serve(*provider, request.uri, window_origin, form));
-                             },
-                             shell::kSchemeSecurity});
+  webview.schemes.push_back(
+      {std::string(shell::kAppLocalScheme),
+       [provider, window_origin, form](const platform::SchemeRequest& request,
+                                       const platform::SchemeResponder& respond) {
+         respond(assets::serve(*provider, request.uri, window_origin, form));
+       },
+       shell::kSchemeSecurity});
 
   // The page bridge: its scripts with the modules' page scripts, the IPC
   // scheme and the message channel.

@@ -189,7 +189,7 @@ void GtkWebViewHost::deliver_message(JSCValue* value, WebKitScriptMessageReply* 
   if (message.frame == PostingFrame::kTopLevel) message.source_url = committed_url_;
 
   auto held = std::make_shared<HeldReply>(reply, jsc_value_get_context(value));
-  message.respond = [held, answered = std::make_shared<bool>(false)](MessageAnswer answer) {
+  message.respond = [held, answered = std::make_shared<bool>(false)](const MessageAnswer& answer) {
     if (*answered) return;
     *answered = true;
     if (answer.kind == MessageAnswer::Kind::kConsoleError) {
@@ -241,7 +241,7 @@ void GtkWebViewHost::answer(const std::string& scheme, WebKitURISchemeRequest* r
     }
   });
   handler->handler(to_request(request),
-                   [this, weak = std::weak_ptr(held), release](SchemeResponse response) {
+                   [this, weak = std::weak_ptr(held), release](const SchemeResponse& response) {
                      auto pending = weak.lock();
                      if (!pending) return;
                      finish(pending->get(), response);
