@@ -2,8 +2,8 @@
 
 #include <pthread.h>
 
-#include <system_error>
 #include <string>
+#include <system_error>
 
 namespace velmora::platform {
 namespace {

@@ -51,7 +51,7 @@ std::string hex_escape(char32_t c) {
 }
 
 std::string literal(char32_t c) {
-  if (text::is_ascii_alphanumeric(c)) return {1, static_cast<char>(c)};
+  if (text::is_ascii_alphanumeric(c)) return {static_cast<char>(c)};
   return hex_escape(c);
 }
 

@@ -39,45 +39,46 @@ void expect_classification(platform::CustomSchemeForm form, const std::vector<Ca
 }
 
 TEST(OriginClassification, HttpLocalhostSubdomainForm) {
-  expect_classification(platform::CustomSchemeForm::kHttpLocalhostHost,
-                        {
-                            {"http://velmora.localhost/", OriginKind::kLocal},
-                            {"http://velmora.localhost/index.html?x=1#top", OriginKind::kLocal},
-                            {"https://velmora.localhost/", OriginKind::kLocal},
-                            {"http://velmora.localhost:8080/", OriginKind::kLocal},
-                            {"http://VELMORA.localhost/", OriginKind::kLocal},  // host is lowercased
-                            {"http://velmora%2Elocalhost/", OriginKind::kLocal},  // the same host
-                            {"http://ipc.localhost/plugin%3Aopener", OriginKind::kLocal},
-                            {"https://asset.localhost/a.png", OriginKind::kLocal},
-                            // Hosts that only begin with a registered scheme's name.
-                            {"https://ipc.evil.example/", OriginKind::kRemote},
-                            {"https://ipc.example.com/", OriginKind::kRemote},
-                            {"http://velmora.localhost.evil.example/", OriginKind::kRemote},
-                            {"https://ipc.localhost.evil.example/", OriginKind::kRemote},
-                            {"http://velmora.evil.example/", OriginKind::kRemote},
-                            {"http://asset.localhost.example.com/", OriginKind::kRemote},
-                            // A trailing dot names another host.
-                            {"http://VELMORA.localhost./", OriginKind::kRemote},
-                            {"http://velmora.localhost.:8080/", OriginKind::kRemote},
-                            {"http://velmora.localhost%2E/", OriginKind::kRemote},
-                            // User info that looks like the host.
-                            {"http://velmora.localhost@evil.example/", OriginKind::kRemote},
-                            {"http://velmora.localhost:80@evil.example/", OriginKind::kRemote},
-                            {"http://api.velmora.localhost/", OriginKind::kRemote},
-                            {"http://xvelmora.localhost/", OriginKind::kRemote},
-                            {"http://xn--velmora.localhost/", OriginKind::kRemote},
-                            {"http://other.localhost/", OriginKind::kRemote},
-                            {"http://localhost/", OriginKind::kRemote},
-                            {"http://127.0.0.1/", OriginKind::kRemote},
-                            {"https://localhost:47443/", OriginKind::kRemote},
-                            {"https://app.example.com/capsules", OriginKind::kRemote},
-                            {"velmora://localhost/", OriginKind::kRemote},
-                            {"ftp://velmora.localhost/", OriginKind::kRemote},
-                            {"ws://ipc.localhost/", OriginKind::kRemote},
-                            {"blob:http://velmora.localhost/0a1b", OriginKind::kRemote},
-                            {"about:blank", OriginKind::kRemote},
-                            {"data:text/html,hi", OriginKind::kRemote},
-                        });
+  expect_classification(
+      platform::CustomSchemeForm::kHttpLocalhostHost,
+      {
+          {"http://velmora.localhost/", OriginKind::kLocal},
+          {"http://velmora.localhost/index.html?x=1#top", OriginKind::kLocal},
+          {"https://velmora.localhost/", OriginKind::kLocal},
+          {"http://velmora.localhost:8080/", OriginKind::kLocal},
+          {"http://VELMORA.localhost/", OriginKind::kLocal},    // host is lowercased
+          {"http://velmora%2Elocalhost/", OriginKind::kLocal},  // the same host
+          {"http://ipc.localhost/plugin%3Aopener", OriginKind::kLocal},
+          {"https://asset.localhost/a.png", OriginKind::kLocal},
+          // Hosts that only begin with a registered scheme's name.
+          {"https://ipc.evil.example/", OriginKind::kRemote},
+          {"https://ipc.example.com/", OriginKind::kRemote},
+          {"http://velmora.localhost.evil.example/", OriginKind::kRemote},
+          {"https://ipc.localhost.evil.example/", OriginKind::kRemote},
+          {"http://velmora.evil.example/", OriginKind::kRemote},
+          {"http://asset.localhost.example.com/", OriginKind::kRemote},
+          // A trailing dot names another host.
+          {"http://VELMORA.localhost./", OriginKind::kRemote},
+          {"http://velmora.localhost.:8080/", OriginKind::kRemote},
+          {"http://velmora.localhost%2E/", OriginKind::kRemote},
+          // User info that looks like the host.
+          {"http://velmora.localhost@evil.example/", OriginKind::kRemote},
+          {"http://velmora.localhost:80@evil.example/", OriginKind::kRemote},
+          {"http://api.velmora.localhost/", OriginKind::kRemote},
+          {"http://xvelmora.localhost/", OriginKind::kRemote},
+          {"http://xn--velmora.localhost/", OriginKind::kRemote},
+          {"http://other.localhost/", OriginKind::kRemote},
+          {"http://localhost/", OriginKind::kRemote},
+          {"http://127.0.0.1/", OriginKind::kRemote},
+          {"https://localhost:47443/", OriginKind::kRemote},
+          {"https://app.example.com/capsules", OriginKind::kRemote},
+          {"velmora://localhost/", OriginKind::kRemote},
+          {"ftp://velmora.localhost/", OriginKind::kRemote},
+          {"ws://ipc.localhost/", OriginKind::kRemote},
+          {"blob:http://velmora.localhost/0a1b", OriginKind::kRemote},
+          {"about:blank", OriginKind::kRemote},
+          {"data:text/html,hi", OriginKind::kRemote},
+      });
 }
 
 TEST(OriginClassification, SchemeLocalhostForm) {

@@ -63,6 +63,12 @@ struct ErrorCase {
   const char* message_part;
 };
 
+// Names each case by its pattern; the default print shows the case's bytes,
+// pointers included, so the test names would change from run to run.
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.pattern << (c.base_url ? " with a base URL" : "");
+}
+
 class CreateError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CreateError, NamesWhatFailed) {
