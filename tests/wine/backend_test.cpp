@@ -86,7 +86,8 @@ TEST(Win32Window, TitleIsSetInUtf16) {
   auto window = Win32Window::create(main_window_attributes(), nullptr);
   ASSERT_TRUE(window) << window.error().message;
   EXPECT_EQ(window_text((*window)->handle()), L"Velmora");
-  ASSERT_TRUE((*window)->set_title("Velmora \xC2\xB7 \xE6\x97\xB6\xE9\x97\xB4\xE8\x83\xB6\xE5\x9B\x8A"));
+  ASSERT_TRUE(
+      (*window)->set_title("Velmora \xC2\xB7 \xE6\x97\xB6\xE9\x97\xB4\xE8\x83\xB6\xE5\x9B\x8A"));
   EXPECT_EQ(window_text((*window)->handle()), L"Velmora \u00B7 \u65F6\u95F4\u80F6\u56CA");
 }
 
@@ -109,7 +110,8 @@ TEST(Win32Window, SmallAndBigIconAreTheDefaultIconInBlueGreenRedAlpha) {
     format.bmiHeader.biCompression = BI_RGB;
     std::vector<std::uint8_t> pixels(16 * 16 * 4);
     HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, info.hbmColor, 0, 16, pixels.data(), &format, DIB_RGB_COLORS);
+    const int rows =
+        GetDIBits(screen, info.hbmColor, 0, 16, pixels.data(), &format, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
@@ -192,7 +194,8 @@ TEST(ContextThread, Has8MiBOfStackAndItsName) {
   auto ran = run_on_thread_and_join("creates the generated application context", 8 << 20, [&] {
     GetCurrentThreadStackLimits(&low, &high);
     PWSTR description = nullptr;
-    if (get_description != nullptr && SUCCEEDED(get_description(GetCurrentThread(), &description))) {
+    if (get_description != nullptr &&
+        SUCCEEDED(get_description(GetCurrentThread(), &description))) {
       name = description;
       LocalFree(description);
     }

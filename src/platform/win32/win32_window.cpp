@@ -97,8 +97,8 @@ Status Win32Window::make(const WindowAttributes& attributes) {
     placement.y = centred.top;
   }
   const std::wstring title = to_wide(attributes.title);
-  if (auto created =
-          BaseWindow::create(kWindowClass, style_, extended_style_, title.c_str(), placement, nullptr);
+  if (auto created = BaseWindow::create(kWindowClass, style_, extended_style_, title.c_str(),
+                                        placement, nullptr);
       !created) {
     return created;
   }

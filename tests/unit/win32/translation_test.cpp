@@ -23,9 +23,9 @@ TEST(WindowGeometry, LogicalPixelsTimesTheMonitorsScale) {
     int physical;
   };
   const Case cases[] = {
-      {96, 1200, 1200}, {120, 1200, 1500}, {144, 800, 1200}, {192, 375, 750},
-      {120, 375, 469},  // 468.75 rounds up
-      {0, 800, 800},    // a DPI the system could not tell counts as 100 %
+      {96, 1200, 1200}, {120, 1200, 1500}, {144, 800, 1200},
+      {192, 375, 750},  {120, 375, 469},  // 468.75 rounds up
+      {0, 800, 800},                      // a DPI the system could not tell counts as 100 %
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_physical(c.logical, scale_for_dpi(c.dpi)), c.physical)
@@ -114,10 +114,10 @@ TEST(RuntimeVersion, InstalledOnlyWithAVersionAboveZero) {
     bool installed;
   };
   const Case cases[] = {
-      {L"120.0.2210.91", true}, {L"0.0.0.1", true},  {L"1", true},
-      {L"0.0.0.0", false},      {L"", false},        {L"0", false},
-      {L"1.2.3.4.5", false},    {L"1..2", false},    {L".1", false},
-      {L"1.", false},           {L"1.0 ", false},    {L"v1.0", false},
+      {L"120.0.2210.91", true}, {L"0.0.0.1", true}, {L"1", true},
+      {L"0.0.0.0", false},      {L"", false},       {L"0", false},
+      {L"1.2.3.4.5", false},    {L"1..2", false},   {L".1", false},
+      {L"1.", false},           {L"1.0 ", false},   {L"v1.0", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(names_installed_runtime(c.pv), c.installed)
