@@ -21,9 +21,9 @@ TEST(WindowGeometry, LogicalPixelsTimesTheMonitorsScale) {
     int physical;
   };
   const Case cases[] = {
-      {96, 1200, 1200}, {120, 1200, 1500}, {144, 800, 1200}, {192, 375, 750},
-      {120, 375, 469},  // 468.75 rounds up
-      {0, 800, 800},    // a DPI the system could not tell counts as 100 %
+      {96, 1200, 1200}, {120, 1200, 1500}, {144, 800, 1200},
+      {192, 375, 750},  {120, 375, 469},  // 468.75 rounds up
+      {0, 800, 800},                      // a DPI the system could not tell counts as 100 %
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_physical(c.logical, scale_for_dpi(c.dpi)), c.physical)
