@@ -4,8 +4,8 @@
 // thread's stack and name; the process's DPI awareness.
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <array>
 #include <cmath>

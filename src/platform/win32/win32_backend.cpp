@@ -1,8 +1,8 @@
 #include "platform/win32/win32_backend.h"
 
+#include <windows.h>
 #include <objbase.h>
 #include <ole2.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <optional>

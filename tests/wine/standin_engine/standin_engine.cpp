@@ -8,11 +8,11 @@
 // drives the web view's events: web-resource requests, web messages,
 // new-window and window-close requests, and a file drop. With
 // VELMORA_STANDIN_FAIL=environment, environment creation fails.
+#include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>

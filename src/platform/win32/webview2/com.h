@@ -3,9 +3,9 @@
 // object whose Invoke calls a function.
 #pragma once
 
+#include <windows.h>
 #include <objbase.h>
 #include <unknwn.h>
-#include <windows.h>
 
 #include <atomic>
 #include <functional>

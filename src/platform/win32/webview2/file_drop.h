@@ -4,8 +4,8 @@
 // refused and not reported.
 #pragma once
 
-#include <ole2.h>
 #include <windows.h>
+#include <ole2.h>
 
 #include <atomic>
 #include <functional>

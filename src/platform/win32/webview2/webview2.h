@@ -3,10 +3,10 @@
 // they need. Only what the client uses is here.
 #pragma once
 
+#include <windows.h>
 #include <oaidl.h>
 #include <objidl.h>
 #include <unknwn.h>
-#include <windows.h>
 
 #include <cstdint>
 
