@@ -2,6 +2,21 @@
 # It must be an https URL whose path is "/"; everything else is compiled in.
 set(VELMORA_APP_URL "" CACHE STRING "The web application's address (https, path \"/\")")
 
+# Development and test builds point the client at the local test web
+# application (tests/webapp). Its port is derived from the build folder, so two
+# build trees on one machine can run their end-to-end suites at the same time.
+# The range 20000-29999 lies below the kernel's ephemeral ports (32768 and up),
+# which an outgoing connection could be holding.
+option(VELMORA_TEST_WEBAPP
+       "Without VELMORA_APP_URL, use https://localhost:<port>/, the port derived from the build folder"
+       OFF)
+if(VELMORA_APP_URL STREQUAL "" AND VELMORA_TEST_WEBAPP)
+  string(SHA256 folder_hash "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${folder_hash}" 0 8 folder_hash)
+  math(EXPR port "20000 + 0x${folder_hash} % 10000")
+  set(VELMORA_APP_URL "https://localhost:${port}/")
+endif()
+
 if(VELMORA_APP_URL STREQUAL "")
   message(FATAL_ERROR
     "VELMORA_APP_URL is not set. Configure with -DVELMORA_APP_URL=https://host/ "

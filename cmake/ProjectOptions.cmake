@@ -1,18 +1,31 @@
 # Compiler settings for the project's own code. Third-party headers come in
 # as SYSTEM includes through their imported targets, so -Werror stays ours.
 option(VELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# Warnings are errors for developers and CI (scripts/setup.sh turns this on).
+# Off by default: a packager's build with another compiler or other flags
+# must not stop on a warning that compiler adds or gets wrong.
+option(VELMORA_WARNINGS_AS_ERRORS "Treat compiler warnings in project code as errors" OFF)
+if(VELMORA_WARNINGS_AS_ERRORS)
+  set(VELMORA_WERROR -Werror)
+else()
+  set(VELMORA_WERROR "")
+endif()
+# GCC 12 at -O3 reports an overlapping copy (-Wrestrict) inside libstdc++'s
+# string insert wherever "text" + std::string is inlined, in several of our
+# files; the copy cannot overlap. Real overlapping copies are caught at run
+# time by the sanitizer build (ASan's memcpy-param-overlap).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(VELMORA_SILENCED_WARNINGS -Wno-restrict)
+else()
+  set(VELMORA_SILENCED_WARNINGS "")
+endif()
 
 function(velmora_project_options target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
     -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual -Wimplicit-fallthrough
-    -Werror)
-  # GCC 12 at -O3 (a Release build) reports -Wrestrict inside the standard
-  # library's string concatenation, a known false positive of that release;
-  # as an error it would stop the Release build, so it stays a warning there.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-error=restrict)
-  endif()
+    ${VELMORA_SILENCED_WARNINGS} ${VELMORA_WERROR})
   if(VELMORA_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)

@@ -12,7 +12,6 @@ seconds=${1:-30}
 shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_FUZZ_BUILD_DIR:-$root/build-fuzz}
-app_url=${VELMORA_APP_URL:-https://localhost:47443/}
 
 if ! [[ $seconds =~ ^[0-9]+$ ]]; then
   echo "usage: $0 [seconds] [target...]" >&2
@@ -25,7 +24,8 @@ fi
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELMORA_APP_URL="$app_url" \
+  -DVELMORA_TEST_WEBAPP=ON -DVELMORA_APP_URL="${VELMORA_APP_URL:-}" \
+  -DVELMORA_WARNINGS_AS_ERRORS=ON \
   -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_GTK=OFF \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=fuzzer-no-link,address,undefined \
   -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null

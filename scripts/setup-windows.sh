@@ -9,12 +9,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-win}
 targets=("${@:2}")
-app_url=${VELMORA_APP_URL:-https://localhost:47443/}
 
 # The build machine's copies of the build-time tools need the native list too.
 "$root/scripts/install-packages.sh" "$root/scripts/packages.txt" "$root/scripts/packages-windows.txt"
 "$root/scripts/windows-third-party.sh" "$build/third-party"
 
 cmake -S "$root" -B "$build" -G Ninja --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
-  -DVELMORA_APP_URL="$app_url" >/dev/null
+  -DVELMORA_WARNINGS_AS_ERRORS=ON -DVELMORA_TEST_WEBAPP=ON -DVELMORA_APP_URL="${VELMORA_APP_URL:-}" \
+  >/dev/null
 cmake --build "$build" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Installs the missing Debian packages, configures and builds the project.
 # Idempotent: a second run installs nothing and rebuilds only what changed.
-#   scripts/setup.sh [build-dir [target...]]   (default: build, every target)
+#   scripts/setup.sh [build-dir [-Dcmake-option... | target...]]
+#   (default: build, every target)
+# Warnings are errors. The client shows VELMORA_APP_URL when it is set, else
+# the local test web application on a port of this build folder's own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-targets=("${@:2}")
-app_url=${VELMORA_APP_URL:-https://localhost:47443/}
+shift || true
+options=() targets=()
+for argument in "$@"; do
+  case $argument in
+    -*) options+=("$argument") ;;
+    *) targets+=("$argument") ;;
+  esac
+done
 
 "$root/scripts/install-packages.sh" "$root/scripts/packages.txt"
 
@@ -18,5 +27,6 @@ if ! cmp -s "$suite/package-lock.json" "$suite/node_modules/.installed-lock.json
   cp "$suite/package-lock.json" "$suite/node_modules/.installed-lock.json"
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DVELMORA_APP_URL="$app_url" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DVELMORA_WARNINGS_AS_ERRORS=ON \
+  -DVELMORA_TEST_WEBAPP=ON -DVELMORA_APP_URL="${VELMORA_APP_URL:-}" "${options[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

@@ -1,24 +1,61 @@
 #!/usr/bin/env bash
-# Sets up the project, builds it and runs every test: unit, conformance,
-# end-to-end (the real client under Xvfb, and the page contract in Chromium),
-# a short fuzz run of every target, the Windows program under Wine, and both
-# packages. Exits non-zero on any
-# failure.
+# Sets up the project, builds it and runs every check: unit, conformance and
+# end-to-end tests (the real client under Xvfb, and the page contract in
+# Chromium), formatting, clang-tidy, a Release build, the unit and conformance
+# tests under ASan + UBSan, a short fuzz run of every target, the Windows
+# program under Wine, and both packages.
+# Each stage's time is printed; a failed stage fails the run, after the
+# stages that do not depend on it have run too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh" "$root/build"
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" -LE e2e
-ctest --output-on-failure -L e2e
 
-# --- Fuzz smoke: every libFuzzer target builds with ASan + UBSan and runs for
-# --- 10 s from its seeds (scripts/fuzz-campaign.sh runs the long campaign).
-"$root/scripts/fuzz.sh" 10
+failed=()
+# CPU time of this script's finished children, in clock ticks: on a busy
+# machine it tells more about a stage's cost than the time on the clock.
+child_cpu_ticks() {
+  local stat
+  read -r stat </proc/$$/stat
+  read -r -a stat <<<"${stat##*) }"
+  echo $((stat[13] + stat[14]))  # cutime and cstime, fields 16 and 17
+}
+# stage NAME COMMAND...: runs one stage, prints its duration, notes a failure.
+stage() {
+  local name=$1 started=$SECONDS cpu_started status=0
+  cpu_started=$(child_cpu_ticks)
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  echo "== $name: $((SECONDS - started)) s, CPU $((($(child_cpu_ticks) - cpu_started) / $(getconf CLK_TCK))) s$( ((status)) && echo ", FAILED")"
+  ((status == 0)) || failed+=("$name")
+  return 0
+}
+tests_in() { (cd "$1" && shift && ctest --output-on-failure "$@"); }
 
-# --- Windows stage: velmora.exe cross-built, its resources, its tests under Wine
-"$root/scripts/test-windows.sh"
+stage "set-up and build" "$root/scripts/setup.sh" "$root/build"
+if ((${#failed[@]})); then
+  echo "== the build failed; no further stage can run" >&2
+  exit 1
+fi
+stage "unit and conformance tests" tests_in "$root/build" -j "$(nproc)" -LE e2e
+stage "end-to-end tests" tests_in "$root/build" -L e2e
+stage "format" "$root/scripts/check-format.sh"
+stage "clang-tidy" "$root/scripts/lint.sh" "$root/build"
+# The client, tools and benchmarks as a packager builds them (the tests ran above).
+stage "Release build" "$root/scripts/setup.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
+  -DVELMORA_BUILD_TESTS=OFF
+stage "sanitized unit and conformance tests" "$root/scripts/test-sanitized.sh" "$root/build-sanitize"
+# Every libFuzzer target built with ASan + UBSan and run for 10 s from its
+# seeds (scripts/fuzz-campaign.sh runs the long campaign).
+stage "fuzz smoke" "$root/scripts/fuzz.sh" 10
+# Further stages go here, one `stage` line each.
+stage "Windows build and tests under Wine" "$root/scripts/test-windows.sh"
+# The Debian package and the Windows installer, made and checked; installs and
+# removes the Debian package here.
+stage "packages" "$root/scripts/test-packages.sh" "$root/build" "$root/build-win"
 
-# --- Packages: the Debian package and the Windows installer, made and checked
-# --- (scripts/test-packages.sh); installs and removes the Debian package here.
-"$root/scripts/test-packages.sh" "$root/build" "$root/build-win"
-# --- End of packages.
+if ((${#failed[@]})); then
+  printf '== FAILED: %s\n' "${failed[@]}" >&2
+  echo "== ${#failed[@]} stage(s) failed after $SECONDS s" >&2
+  exit 1
+fi
+echo "== all stages passed in $SECONDS s"

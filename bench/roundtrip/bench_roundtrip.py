@@ -26,7 +26,7 @@ def main():
     parser.add_argument("--client", required=True)
     args = parser.parse_args()
 
-    session = session_module.Session().start()
+    session = session_module.Session(url=session_module.app_url(args.client)).start()
     try:
         session.webapp.set_start_page("/t/roundtrip")
         mark = session.webapp.reports.last_seq

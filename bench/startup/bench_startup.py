@@ -81,7 +81,7 @@ def main(argv=None):
     parser.add_argument("--json", help="also write the measurements to this file")
     args = parser.parse_args(argv)
 
-    with session_module.Session() as session:
+    with session_module.Session(url=session_module.app_url(args.client or args.bare)) as session:
         url = session.url
         session.webapp.set_start_page(START_PAGE)
         programs = [Program("bare", [args.bare, url], session.new_home())]

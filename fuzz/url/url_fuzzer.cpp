@@ -41,11 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto url = velmora::url::parse(input)) {
     expect_round_trip(*url, input);
     // Every setter on a URL of the input's own shape.
-    for (const auto setter : {velmora::url::set_protocol, velmora::url::set_username,
-                              velmora::url::set_password, velmora::url::set_host,
-                              velmora::url::set_hostname, velmora::url::set_port,
-                              velmora::url::set_pathname, velmora::url::set_search,
-                              velmora::url::set_hash}) {
+    for (const auto setter :
+         {velmora::url::set_protocol, velmora::url::set_username, velmora::url::set_password,
+          velmora::url::set_host, velmora::url::set_hostname, velmora::url::set_port,
+          velmora::url::set_pathname, velmora::url::set_search, velmora::url::set_hash}) {
       Url changed = *url;
       setter(changed, input);
       expect_round_trip(changed, input);

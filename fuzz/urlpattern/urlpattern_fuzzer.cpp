@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view pattern_view(pattern_buffer.get(), pattern_text.size());
   const std::string_view url_view(url_buffer.get(), url_text.size());
 
-  const Options options{(flags & 1) != 0 ? IgnoreCase::Yes : IgnoreCase::No};
+  const Options options{(flags & 1) != 0 ? IgnoreCase::kYes : IgnoreCase::kNo};
   Input input = std::string(pattern_view);
   if ((flags & 2) != 0) {
     Init init;

@@ -41,7 +41,8 @@ Expected<context::ApplicationContext> build_context_on_thread(const ContextBuild
 
 void fatal_stop(std::string_view report) {
   write_report(report);
-  std::exit(kFatalExitCode);
+  // The fatal stop ends the process from the thread that met the failure.
+  std::exit(kFatalExitCode);  // NOLINT(concurrency-mt-unsafe)
 }
 
 Status setup_main_window(runtime::App& app) {
@@ -60,7 +61,7 @@ std::optional<std::string> run_with(std::unique_ptr<platform::Backend> backend,
   auto builder = runtime::ShellBuilder::create(std::move(backend));
   // The builder's defaults are part of building the application.
   if (!builder) return std::string(kRunFailed) + builder.error().message;
-  builder->register_module(opener::make_module(opener::LinkInterception::On));
+  builder->register_module(opener::make_module(opener::LinkInterception::kOn));
   builder->set_setup_hook(setup_main_window);
   builder->set_page_os(page_os);
 

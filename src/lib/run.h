@@ -16,7 +16,7 @@
 namespace velmora {
 
 inline constexpr std::string_view kMainWindowLabel = "main";
-inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextThreadStackSize = std::size_t{8} * 1024 * 1024;
 inline constexpr int kNormalExitCode = 0;
 inline constexpr int kFatalExitCode = 101;
 

@@ -73,6 +73,7 @@ Expected<OpenerScope> scope_of(const acl::ModuleCall& call) {
   });
   if (!read) return Unexpected(read.error());
   std::vector<const OpenerScope*> views;
+  views.reserve(parts.size());
   for (const auto& part : parts) views.push_back(part.get());
   return merge_scopes(views);
 }
@@ -96,10 +97,10 @@ acl::Handling OpenerCommands::handle(acl::ModuleCall call) {
   } else if (call.command_name == "reveal_item_in_dir") {
     reply = reveal_item_in_dir(call);
   } else {
-    return acl::Handling::NotHandled;
+    return acl::Handling::kNotHandled;
   }
   call.respond(std::move(reply));
-  return acl::Handling::Handled;
+  return acl::Handling::kHandled;
 }
 
 // What open_url and open_path share: the target and program arguments, the
@@ -125,7 +126,7 @@ acl::Reply OpenerCommands::open(acl::ModuleCall& call, const OpenRequest& kind,
   if (!scope) return acl::Reply::error(scope.error().message);
   auto resolved = kind.resolve(*target);
   if (!resolved) return acl::Reply::error(resolved.error().message);
-  if (kind.judge(*scope, *resolved, *program) == Verdict::Refused) {
+  if (kind.judge(*scope, *resolved, *program) == Verdict::kRefused) {
     return acl::Reply::error(kind.refusal(*target, *program));
   }
   if (auto opened = action(*resolved, *program); !opened) {

@@ -28,7 +28,7 @@ class OpenerCommands final : public acl::CommandModule {
  private:
   using OpenAction =
       std::function<Status(std::string_view target, const std::optional<std::string>& program)>;
-  acl::Reply open(acl::ModuleCall& call, const OpenRequest& kind, const OpenAction& action);
+  static acl::Reply open(acl::ModuleCall& call, const OpenRequest& kind, const OpenAction& action);
   acl::Reply open_url(acl::ModuleCall& call);
   acl::Reply open_path(acl::ModuleCall& call);
   acl::Reply reveal_item_in_dir(const acl::ModuleCall& call);

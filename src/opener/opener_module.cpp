@@ -7,7 +7,7 @@ namespace velmora::opener {
 
 runtime::ModuleRegistration make_module(LinkInterception interception) {
   runtime::ModuleRegistration module{std::string(kRegistrationName), std::nullopt, {}};
-  if (interception == LinkInterception::On) module.page_script = std::string(kClickScript);
+  if (interception == LinkInterception::kOn) module.page_script = std::string(kClickScript);
   module.make_commands = [](platform::OsServices& os) -> std::shared_ptr<acl::CommandModule> {
     return std::make_shared<OpenerCommands>(os);
   };

@@ -10,7 +10,7 @@ namespace velmora::opener {
 
 inline constexpr std::string_view kRegistrationName = "opener";
 
-enum class LinkInterception : std::uint8_t { Off, On };
+enum class LinkInterception : std::uint8_t { kOff, kOn };
 
 runtime::ModuleRegistration make_module(LinkInterception interception);
 

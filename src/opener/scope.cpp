@@ -34,9 +34,8 @@ Expected<ProgramConstraint> read_program(const Json& entry) {
 
 Status read_entry(const Json& value, ScopeEntries& into) {
   const auto invalid = [&] {
-    return make_error(
-        "the scope value " + value.dump() +
-        " is neither a URL entry ({\"url\": ...}) nor a path entry ({\"path\": ...})");
+    return make_error("the scope value " + value.dump() +
+                      R"( is neither a URL entry ({"url": ...}) nor a path entry ({"path": ...}))");
   };
   if (!value.is_object()) return invalid();
   const auto url = value.find("url");
@@ -100,20 +99,20 @@ OpenerScope merge_scopes(const std::vector<const OpenerScope*>& scopes) {
 
 Verdict judge_url(const OpenerScope& scope, std::string_view url,
                   const std::optional<std::string>& program) {
-  if (any_accepts(scope.denied.urls, &UrlScopeEntry::url, url, program)) return Verdict::Refused;
-  return any_accepts(scope.allowed.urls, &UrlScopeEntry::url, url, program) ? Verdict::Allowed
-                                                                            : Verdict::Refused;
+  if (any_accepts(scope.denied.urls, &UrlScopeEntry::url, url, program)) return Verdict::kRefused;
+  return any_accepts(scope.allowed.urls, &UrlScopeEntry::url, url, program) ? Verdict::kAllowed
+                                                                            : Verdict::kRefused;
 }
 
 Verdict judge_path(const OpenerScope& scope, std::string_view canonical,
                    const std::optional<std::string>& program) {
   const std::string compared = path_comparison_form(canonical);
   if (any_accepts(scope.denied.paths, &PathScopeEntry::path, compared, program)) {
-    return Verdict::Refused;
+    return Verdict::kRefused;
   }
   return any_accepts(scope.allowed.paths, &PathScopeEntry::path, compared, program)
-             ? Verdict::Allowed
-             : Verdict::Refused;
+             ? Verdict::kAllowed
+             : Verdict::kRefused;
 }
 
 Expected<std::string> canonical_path(std::string_view path) {

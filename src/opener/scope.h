@@ -57,7 +57,7 @@ Expected<OpenerScope> read_scope(const acl::ResolvedScope& scope);
 // order given (command scopes first, then the global scope).
 OpenerScope merge_scopes(const std::vector<const OpenerScope*>& scopes);
 
-enum class Verdict : bool { Refused, Allowed };
+enum class Verdict : bool { kRefused, kAllowed };
 
 // A denied entry that matches and accepts the program refuses; otherwise an
 // allowed entry that matches and accepts is required.

@@ -112,7 +112,7 @@ Permission default_urls_permission() {
 void add_rule_permission(PermissionManifest& manifest, Rule rule, std::string_view command) {
   Permission permission;
   permission.identifier = permission_identifier(rule, command);
-  (rule == Rule::Allow ? permission.allowed_commands : permission.denied_commands)
+  (rule == Rule::kAllow ? permission.allowed_commands : permission.denied_commands)
       .emplace_back(command);
   manifest.permissions.emplace(permission.identifier, std::move(permission));
 }
@@ -125,8 +125,8 @@ PermissionManifest build_manifest(const ModuleRow& row) {
     defaults.permissions.push_back(PermissionReference::parse(member));
   });
   for_each_name(row.commands, [&](std::string_view command) {
-    add_rule_permission(manifest, Rule::Allow, command);
-    add_rule_permission(manifest, Rule::Deny, command);
+    add_rule_permission(manifest, Rule::kAllow, command);
+    add_rule_permission(manifest, Rule::kDeny, command);
   });
   if (row.name == kOpenerModule) {
     manifest.permissions.emplace(std::string(kDefaultUrls), default_urls_permission());
@@ -137,7 +137,7 @@ PermissionManifest build_manifest(const ModuleRow& row) {
 }  // namespace
 
 std::string permission_identifier(Rule rule, std::string_view command) {
-  std::string identifier = rule == Rule::Allow ? "allow-" : "deny-";
+  std::string identifier = rule == Rule::kAllow ? "allow-" : "deny-";
   for (char c : command) identifier += c == '_' ? '-' : c;
   return identifier;
 }

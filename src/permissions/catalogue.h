@@ -14,7 +14,7 @@ ManifestMap build_catalogue();
 
 // The rule every module's commands follow: "allow-" or "deny-" followed by
 // the command name with "_" turned into "-".
-enum class Rule : bool { Allow, Deny };
+enum class Rule : bool { kAllow, kDeny };
 std::string permission_identifier(Rule rule, std::string_view command);
 
 }  // namespace velmora::permissions

@@ -14,7 +14,7 @@
 
 namespace velmora::permissions {
 
-enum class Platform : std::uint8_t { Linux, MacOS, Windows, Android, IOS };
+enum class Platform : std::uint8_t { kLinux, kMacOS, kWindows, kAndroid, kIOS };
 
 struct Permission {
   std::string identifier;  // unique within the module, equal to its key in the map

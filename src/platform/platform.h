@@ -167,10 +167,10 @@ enum class AutoplayPolicy : std::uint8_t {
 // Everything the engine environment of one web view is created with.
 struct EngineOptions {
   std::optional<std::filesystem::path> profile_folder;  // none: engine default
-  std::string browser_arguments;                      // the engine's argument text
-  std::string language;                               // locale name, e.g. "de-DE"
-  std::optional<std::string> user_agent;              // none: the engine's own
-  std::optional<std::string> proxy_url;               // none: no proxy
+  std::string browser_arguments;                        // the engine's argument text
+  std::string language;                                 // locale name, e.g. "de-DE"
+  std::optional<std::string> user_agent;                // none: the engine's own
+  std::optional<std::string> proxy_url;                 // none: no proxy
   bool private_mode = false;
   AutoplayPolicy autoplay = AutoplayPolicy::kEngineDefault;
   std::vector<EngineSettingValue> settings;
@@ -277,8 +277,8 @@ class OsServices {
 
 // How the engine addresses the shell's custom schemes from pages.
 enum class CustomSchemeForm : std::uint8_t {
-  kSchemeLocalhost,     // "<scheme>://localhost/path"
-  kHttpLocalhostHost,   // "http://<scheme>.localhost/path" (https when asked)
+  kSchemeLocalhost,    // "<scheme>://localhost/path"
+  kHttpLocalhostHost,  // "http://<scheme>.localhost/path" (https when asked)
 };
 
 // Callbacks from the event loop into the shell.

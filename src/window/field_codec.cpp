@@ -109,7 +109,7 @@ Status decode_byte(const json& value, std::uint8_t& out) {
 // "#rrggbb" or "#rrggbbaa".
 Status decode_hex_color(const std::string& color, RgbaColor& out) {
   const auto fail = [&] {
-    return make_error("expected \"#rrggbb\" or \"#rrggbbaa\", got \"" + color + "\"");
+    return make_error(R"(expected "#rrggbb" or "#rrggbbaa", got ")" + color + "\"");
   };
   if ((color.size() != 7 && color.size() != 9) || color[0] != '#') return fail();
   std::uint8_t channels[4] = {0, 0, 0, 255};
@@ -238,7 +238,7 @@ Status decode(const json& value, LogicalPosition& out) {
 Status decode(const json& value, RgbaColor& out) {
   if (value.is_string()) return decode_hex_color(value.get<std::string>(), out);
   if (!value.is_array() || (value.size() != 3 && value.size() != 4)) {
-    return make_error("expected \"#rrggbb\", \"#rrggbbaa\" or an array of 3 or 4 bytes, got " +
+    return make_error(R"(expected "#rrggbb", "#rrggbbaa" or an array of 3 or 4 bytes, got )" +
                       value.dump());
   }
   std::uint8_t channels[4] = {0, 0, 0, 255};

@@ -3,9 +3,9 @@
 
     demo.py CLIENT [--screenshot FILE]
 
-Makes fresh certificates, serves the test web application on its address
-(https://localhost:47443/ unless VELMORA_APP_URL says otherwise) and runs the
-client trusting them for this run only. On a desktop ($DISPLAY set) the client
+Makes fresh certificates, serves the test web application on the address
+compiled into the client (VELMORA_APP_URL, else its build folder's app_url.txt)
+and runs the client trusting them for this run only. On a desktop ($DISPLAY set) the client
 simply runs until you close it. Without a display it runs under a private
 Xvfb + openbox session: once the page has drawn its first frame a screenshot is
 saved and its path printed, and the window is closed. Ends with the client's
@@ -59,7 +59,8 @@ def main(argv=None):
 
     headless = not os.environ.get("DISPLAY")
     screenshot = os.path.abspath(args.screenshot or time.strftime("velmora-demo-%Y%m%d-%H%M%S.png"))
-    with session_module.Session(with_display=headless) as session:
+    url = session_module.app_url(args.client)
+    with session_module.Session(with_display=headless, url=url) as session:
         if headless:
             return run_headless(session, args.client, screenshot)
         return run_on_desktop(session, args.client)

@@ -19,12 +19,21 @@ from harness import client as client_module
 from harness import display as display_module
 from harness import trust, webapp, windows
 
-APP_URL_DEFAULT = "https://localhost:47443/"
+def app_url(program=None):
+    """The address compiled into the client under test.
 
-
-def app_url():
-    """The address compiled into the client under test (given by CTest), or our default."""
-    return os.environ.get("VELMORA_APP_URL") or APP_URL_DEFAULT
+    CTest gives it in VELMORA_APP_URL. Otherwise it is read from app_url.txt in
+    the build folder that holds program (the client or another program built
+    beside it), which configuring that folder writes.
+    """
+    if os.environ.get("VELMORA_APP_URL"):
+        return os.environ["VELMORA_APP_URL"]
+    if program:
+        for folder in pathlib.Path(program).resolve().parents:
+            if (folder / "CMakeCache.txt").is_file() and (folder / "app_url.txt").is_file():
+                return (folder / "app_url.txt").read_text().strip()
+    raise RuntimeError("no address for the test web application: set VELMORA_APP_URL to the "
+                       "one compiled into the client, or give a program inside its build folder")
 
 
 def client_path():

@@ -82,16 +82,16 @@ std::vector<std::uint8_t>* VelmoraExe::icon_file_ = nullptr;
 Image* VelmoraExe::image_ = nullptr;
 
 TEST_F(VelmoraExe, IsAn64BitGuiProgram) {
-  EXPECT_EQ(image_->machine, 0x8664);                // x86-64
-  EXPECT_EQ(image_->optional_header_magic, 0x20B);   // PE32+
-  EXPECT_EQ(image_->subsystem, 2);                   // Windows GUI
+  EXPECT_EQ(image_->machine, 0x8664);               // x86-64
+  EXPECT_EQ(image_->optional_header_magic, 0x20B);  // PE32+
+  EXPECT_EQ(image_->subsystem, 2);                  // Windows GUI
 }
 
 TEST_F(VelmoraExe, ImportsOnlyDllsThatWindowsShips) {
   // Neither the C++ runtime, libgcc nor winpthreads may come as a DLL.
-  const std::set<std::string> system_dlls = {"kernel32.dll", "user32.dll",  "gdi32.dll",
-                                             "shell32.dll",  "ole32.dll",   "comctl32.dll",
-                                             "advapi32.dll", "bcrypt.dll",  "msvcrt.dll"};
+  const std::set<std::string> system_dlls = {"kernel32.dll", "user32.dll", "gdi32.dll",
+                                             "shell32.dll",  "ole32.dll",  "comctl32.dll",
+                                             "advapi32.dll", "bcrypt.dll", "msvcrt.dll"};
   ASSERT_FALSE(image_->imported_dlls.empty());
   for (std::string dll : image_->imported_dlls) {
     std::transform(dll.begin(), dll.end(), dll.begin(),
@@ -103,7 +103,7 @@ TEST_F(VelmoraExe, ImportsOnlyDllsThatWindowsShips) {
 
 TEST_F(VelmoraExe, HasExactlyTheFourKindsOfResourcesInLanguage1033) {
   using Key = std::tuple<std::uint32_t, std::uint32_t>;
-  const std::set<Key> expected = {{3, 1}, {3, 2},     {3, 3},  {3, 4}, {3, 5},
+  const std::set<Key> expected = {{3, 1}, {3, 2},      {3, 3},  {3, 4}, {3, 5},
                                   {3, 6}, {14, 32512}, {16, 1}, {24, 1}};
   std::set<Key> found;
   for (const auto& entry : image_->resources) {
@@ -144,13 +144,16 @@ TEST_F(VelmoraExe, IconGroupListsTheSixImages) {
                                     sides[i],
                                     0,  // colour count
                                     0,  // reserved
-                                    1, 0,   // planes
-                                    32, 0,  // bits per pixel
+                                    1,
+                                    0,  // planes
+                                    32,
+                                    0,  // bits per pixel
                                     static_cast<std::uint8_t>(size),
                                     static_cast<std::uint8_t>(size >> 8),
                                     static_cast<std::uint8_t>(size >> 16),
                                     static_cast<std::uint8_t>(size >> 24),
-                                    static_cast<std::uint8_t>(i + 1), 0};  // RT_ICON ID
+                                    static_cast<std::uint8_t>(i + 1),
+                                    0};  // RT_ICON ID
     expected.insert(expected.end(), std::begin(entry), std::end(entry));
   }
   EXPECT_EQ(group->data, expected);
@@ -232,17 +235,16 @@ TEST_F(VelmoraExe, VersionBlockCarriesVersion100AndTheSixStrings) {
   EXPECT_EQ(root.key, "VS_VERSION_INFO");
   EXPECT_EQ(root.type, 0);
   ASSERT_EQ(root.value_length, 52);
-  const std::array<std::uint32_t, 13> fixed = {
-      0xFEEF04BD,  // signature
-      0x00010000,  // structure version
-      0x00010000, 0x00000000,  // file version 1.0.0.0
-      0x00010000, 0x00000000,  // product version 1.0.0.0
-      0x3F,        // flags mask
-      0,           // flags
-      0x00040004,  // Windows NT, 32-bit Windows API
-      1,           // application
-      0,           // subtype
-      0, 0};       // date
+  const std::array<std::uint32_t, 13> fixed = {0xFEEF04BD,              // signature
+                                               0x00010000,              // structure version
+                                               0x00010000, 0x00000000,  // file version 1.0.0.0
+                                               0x00010000, 0x00000000,  // product version 1.0.0.0
+                                               0x3F,                    // flags mask
+                                               0,                       // flags
+                                               0x00040004,      // Windows NT, 32-bit Windows API
+                                               1,               // application
+                                               0,               // subtype
+                                               0,          0};  // date
   for (std::size_t i = 0; i < fixed.size(); ++i) {
     EXPECT_EQ(u32(root.value, i * 4), fixed[i]) << "fixed file information, field " << i;
   }
@@ -254,8 +256,8 @@ TEST_F(VelmoraExe, VersionBlockCarriesVersion100AndTheSixStrings) {
   const VersionNode& table = strings.children[0];
   EXPECT_EQ(table.key, "000004b0");
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"CompanyName", "zorvan"},   {"FileDescription", "Velmora"}, {"FileVersion", "1.0.0"},
-      {"LegalCopyright", ""},      {"ProductName", "Velmora"},     {"ProductVersion", "1.0.0"}};
+      {"CompanyName", "zorvan"}, {"FileDescription", "Velmora"}, {"FileVersion", "1.0.0"},
+      {"LegalCopyright", ""},    {"ProductName", "Velmora"},     {"ProductVersion", "1.0.0"}};
   ASSERT_EQ(table.children.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const VersionNode& string = table.children[i];

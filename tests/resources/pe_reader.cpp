@@ -146,10 +146,12 @@ Expected<Image> read_image(std::span<const std::uint8_t> file) {
   if (image.optional_header_magic != kPe32PlusMagic) return make_error("not a PE32+ image");
   image.subsystem = reader.u16(optional + 68);
   const std::size_t directory_count = reader.u32(optional + 108);
-  if (optional_size < 112 + directory_count * 8) return make_error("the data directories are truncated");
+  if (optional_size < 112 + directory_count * 8)
+    return make_error("the data directories are truncated");
 
   const std::size_t sections = optional + optional_size;
-  if (!reader.has(sections, section_count * 40)) return make_error("the section table is truncated");
+  if (!reader.has(sections, section_count * 40))
+    return make_error("the section table is truncated");
   for (std::size_t i = 0; i < section_count; ++i) {
     const std::size_t at = sections + i * 40;
     reader.sections_.push_back(

@@ -24,9 +24,9 @@ struct Image {
   std::uint16_t machine = 0;
   std::uint16_t optional_header_magic = 0;
   std::uint16_t subsystem = 0;
-  std::vector<std::string> imported_dlls;          // import table, in order
-  std::vector<std::string> delay_imported_dlls;    // delay-load table, in order
-  std::vector<ResourceEntry> resources;            // directory order
+  std::vector<std::string> imported_dlls;        // import table, in order
+  std::vector<std::string> delay_imported_dlls;  // delay-load table, in order
+  std::vector<ResourceEntry> resources;          // directory order
 };
 
 // Fails with a message naming the part of the file that is malformed.

@@ -39,7 +39,7 @@ Expected<nlohmann::json> render(TargetOs os, CustomSchemeForm form) {
   auto scripts = velmora::bridge::PageScripts::render(*key, os, form);
   if (!scripts) return velmora::Unexpected(scripts.error());
   std::vector<std::string> modules;
-  const auto opener = velmora::opener::make_module(velmora::opener::LinkInterception::On);
+  const auto opener = velmora::opener::make_module(velmora::opener::LinkInterception::kOn);
   if (opener.page_script) modules.push_back(*opener.page_script);
   auto document = scripts->for_webview("main", "main", modules);
   if (!document) return velmora::Unexpected(document.error());
@@ -52,7 +52,7 @@ Expected<nlohmann::json> render(std::string_view os, std::string_view form) {
   if (form != "scheme-localhost" && form != "http-localhost") {
     return make_error("unknown custom-scheme form " + std::string(form));
   }
-  return render(os == "windows" ? TargetOs::Windows : TargetOs::Linux,
+  return render(os == "windows" ? TargetOs::kWindows : TargetOs::kLinux,
                 form == "http-localhost" ? CustomSchemeForm::kHttpLocalhostHost
                                          : CustomSchemeForm::kSchemeLocalhost);
 }

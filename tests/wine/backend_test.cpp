@@ -86,7 +86,8 @@ TEST(Win32Window, TitleIsSetInUtf16) {
   auto window = Win32Window::create(main_window_attributes(), nullptr);
   ASSERT_TRUE(window) << window.error().message;
   EXPECT_EQ(window_text((*window)->handle()), L"Velmora");
-  ASSERT_TRUE((*window)->set_title("Velmora \xC2\xB7 \xE6\x97\xB6\xE9\x97\xB4\xE8\x83\xB6\xE5\x9B\x8A"));
+  ASSERT_TRUE(
+      (*window)->set_title("Velmora \xC2\xB7 \xE6\x97\xB6\xE9\x97\xB4\xE8\x83\xB6\xE5\x9B\x8A"));
   EXPECT_EQ(window_text((*window)->handle()), L"Velmora \u00B7 \u65F6\u95F4\u80F6\u56CA");
 }
 
@@ -109,7 +110,8 @@ TEST(Win32Window, SmallAndBigIconAreTheDefaultIconInBlueGreenRedAlpha) {
     format.bmiHeader.biCompression = BI_RGB;
     std::vector<std::uint8_t> pixels(16 * 16 * 4);
     HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, info.hbmColor, 0, 16, pixels.data(), &format, DIB_RGB_COLORS);
+    const int rows =
+        GetDIBits(screen, info.hbmColor, 0, 16, pixels.data(), &format, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
@@ -163,22 +165,56 @@ TEST(Win32OsServices, UiLanguageIsTheDisplayLanguagesLocaleName) {
   EXPECT_EQ(os.ui_language(), "de-DE");
 }
 
-TEST(RuntimeDetection, ReadsTheVersionFromThePerUserKey) {
+// A runtime registered the way the update service records it, per user
+// and per machine (32-bit registry view), found only with its engine
+// library in the registered version folder.
+TEST(RuntimeDetection, ReadsTheInstallFolderAndFindsTheEngineLibrary) {
   const wchar_t* key =
-      L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+      L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring root = std::wstring(temp) + L"velmora-runtime-test";
+  const std::wstring usable = root + L"\\120.0.2210.91";
+  const std::wstring old = root + L"\\85.0.564.40";
+  for (const std::wstring& folder : {usable, old}) {
+    const std::wstring library = folder + L"\\EBWebView\\x64";
+    SHCreateDirectoryExW(nullptr, library.c_str(), nullptr);
+    CloseHandle(CreateFileW((library + L"\\EmbeddedBrowserWebView.dll").c_str(), GENERIC_WRITE, 0,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  }
+  auto registered = [&](HKEY root_key, const std::wstring& folder) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root_key, key, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                              nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    const auto bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
+    RegSetValueExW(opened, L"EBWebView", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   bytes);
+    RegCloseKey(opened);
+  };
+  auto forget = [&] {
+    RegDeleteKeyExW(HKEY_CURRENT_USER, key, KEY_WOW64_32KEY, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY, 0);
+  };
+  forget();
   EXPECT_FALSE(engine_runtime_installed());
   struct Case {
-    const wchar_t* version;
+    HKEY root;
+    std::wstring folder;
     bool installed;
   };
-  for (const Case c : {Case{L"120.0.2210.91", true}, Case{L"0.0.0.0", false}, Case{L"", false}}) {
-    const auto bytes = static_cast<DWORD>((std::wcslen(c.version) + 1) * sizeof(wchar_t));
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key, L"pv", REG_SZ, c.version, bytes),
-              ERROR_SUCCESS);
-    EXPECT_EQ(engine_runtime_installed(), c.installed) << std::wstring(c.version).size();
+  const Case cases[] = {
+      {HKEY_CURRENT_USER, usable, true},
+      {HKEY_LOCAL_MACHINE, usable, true},
+      {HKEY_CURRENT_USER, old, false},                        // below the version floor
+      {HKEY_CURRENT_USER, root + L"\\121.0.2277.83", false},  // no engine library there
+  };
+  for (const Case& c : cases) {
+    forget();
+    registered(c.root, c.folder);
+    EXPECT_EQ(engine_runtime_installed(), c.installed) << c.folder.size();
   }
-  RegDeleteTreeW(HKEY_CURRENT_USER, key);
+  forget();
   EXPECT_FALSE(engine_runtime_installed());
 }
 
@@ -192,7 +228,8 @@ TEST(ContextThread, Has8MiBOfStackAndItsName) {
   auto ran = run_on_thread_and_join("creates the generated application context", 8 << 20, [&] {
     GetCurrentThreadStackLimits(&low, &high);
     PWSTR description = nullptr;
-    if (get_description != nullptr && SUCCEEDED(get_description(GetCurrentThread(), &description))) {
+    if (get_description != nullptr &&
+        SUCCEEDED(get_description(GetCurrentThread(), &description))) {
       name = description;
       LocalFree(description);
     }

@@ -1,8 +1,8 @@
 """velmora.exe under Wine, in a fresh prefix: without an engine runtime it shows
 the missing-runtime dialog, whose link opens the download page and leaves it
 open, and ends with exit code 101 once the dialog is closed, having written
-nothing to its profile folder. With a runtime registered, it shows no dialog
-and stops with the report that names the missing engine binding.
+nothing to its profile folder. (With a runtime registered, see
+test_engine_binding.py.)
 
 Environment: VELMORA_EXE (the program), VELMORA_WINDOW_PROBE (window_probe.exe),
 VELMORA_WINE_ARTIFACTS (a folder for the screenshot and logs)."""
@@ -21,7 +21,6 @@ from harness import procs  # noqa: E402
 from harness.display import Display  # noqa: E402
 
 WINE = "/usr/lib/wine/wine64"
-RUNTIME_KEY = r"Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 DOWNLOAD_PAGE = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
 # The dialog's text as Windows reports it (line breaks shown as \n), with
 # the link in the task dialog's link markup.
@@ -82,13 +81,15 @@ class WinePrefix:
 
 
 class WineTestCase(unittest.TestCase):
+    display_size = (1920, 1080)
+
     @classmethod
     def setUpClass(cls):
         cls.exe = os.environ["VELMORA_EXE"]
         cls.probe = os.environ["VELMORA_WINDOW_PROBE"]
         cls.artifacts = os.environ.get("VELMORA_WINE_ARTIFACTS", tempfile.gettempdir())
         os.makedirs(cls.artifacts, exist_ok=True)
-        cls.display = Display(log_dir=cls.artifacts).start()
+        cls.display = Display(size=cls.display_size, log_dir=cls.artifacts).start()
         cls.addClassCleanup(cls.display.stop)
         # Making a prefix takes tens of seconds: one per test class.
         cls.prefix = WinePrefix(cls.display.env(), cls.artifacts)
@@ -167,28 +168,6 @@ class MissingRuntime(WineTestCase):
         self.assertEqual(after, before)
         self.assertEqual(glob.glob(os.path.join(self.prefix.folder, "drive_c", "users", "*",
                                                 "AppData", "Local", "com.zorvan.capsule")), [])
-
-
-class RegisteredRuntime(WineTestCase):
-    """The runtime is found through the documented keys; the engine itself is
-    not bound yet, so the web view fails and the start stops without a
-    dialog."""
-
-    def run_with_runtime_at(self, key):
-        self.prefix.reg_add(key, "pv", "120.0.2210.91")
-        self.addCleanup(self.prefix.run, ["reg", "delete", key, "/f"])
-        process, log = self.start_program()
-        code, report = self.wait_for_exit(process, log)
-        self.assertEqual(code, 101, report)
-        self.assertIn("Failed to setup app: ", report)
-        self.assertIn("no WebView2 engine binding", report)
-        self.assertNotIn("Could not find the webview runtime", report)
-
-    def test_per_user_key(self):
-        self.run_with_runtime_at("HKCU\\" + RUNTIME_KEY)
-
-    def test_per_machine_key(self):
-        self.run_with_runtime_at("HKLM\\SOFTWARE\\WOW6432Node\\" + RUNTIME_KEY.split("\\", 1)[1])
 
 
 if __name__ == "__main__":

@@ -32,12 +32,19 @@ Status write_theme_files(const std::string& icon, const std::filesystem::path& f
   for (const auto& entry : *entries) {
     const std::string size = size_name(entry.width, entry.height);
     auto image = icons::decode_png_rgba(entry.image);
-    if (!image) return make_error(icon + ": " + size + " image: " + image.error().message);
+    // Each message names the icon file first.
+    std::string message = icon;
+    if (!image)
+      return make_error(
+          message.append(": ").append(size).append(" image: ").append(image.error().message));
     if (image->width != entry.width || image->height != entry.height) {
-      return make_error(icon + ": the directory lists " + size + " for an image of " +
-                        size_name(image->width, image->height));
+      return make_error(message.append(": the directory lists ")
+                            .append(size)
+                            .append(" for an image of ")
+                            .append(size_name(image->width, image->height)));
     }
-    if (!written.insert(size).second) return make_error(icon + ": two images of " + size);
+    if (!written.insert(size).second)
+      return make_error(message.append(": two images of ").append(size));
     const auto apps = folder / size / "apps";
     std::error_code error;
     std::filesystem::create_directories(apps, error);
@@ -56,8 +63,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: icon_theme_files ICON.ico FOLDER NAME\n");
     return 2;
   }
-  if (auto done = write_theme_files(argv[1], argv[2], argv[3]); !done) {
-    std::fprintf(stderr, "icon_theme_files: %s\n", done.error().message.c_str());
+  try {
+    if (auto done = write_theme_files(argv[1], argv[2], argv[3]); !done) {
+      std::fprintf(stderr, "icon_theme_files: %s\n", done.error().message.c_str());
+      return 1;
+    }
+  } catch (const std::exception& error) {  // a failed allocation or file-system call
+    std::fprintf(stderr, "icon_theme_files: %s\n", error.what());
     return 1;
   }
   return 0;

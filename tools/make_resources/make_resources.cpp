@@ -121,8 +121,9 @@ Status make_resources(const std::map<std::string, std::string>& options) {
                         std::vector<std::uint8_t>(kManifest.begin(), kManifest.end())});
 
   const auto bytes = resources::res_file(*resources);
-  return tools::write_file(options.at("--output"),
-                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return tools::write_file(
+      options.at("--output"),
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -133,14 +134,20 @@ int main(int argc, char** argv) {
       "--copyright TEXT --output RESOURCES.res";
   std::map<std::string, std::string> options;
   for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
-  for (const char* name : {"--icon", "--product", "--version", "--company", "--copyright", "--output"}) {
+  for (const char* name :
+       {"--icon", "--product", "--version", "--company", "--copyright", "--output"}) {
     if (argc % 2 == 0 || !options.contains(name)) {
       std::fprintf(stderr, "%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
       return 2;
     }
   }
-  if (auto made = make_resources(options); !made) {
-    std::fprintf(stderr, "make_resources: %s\n", made.error().message.c_str());
+  try {
+    if (auto made = make_resources(options); !made) {
+      std::fprintf(stderr, "make_resources: %s\n", made.error().message.c_str());
+      return 1;
+    }
+  } catch (const std::exception& error) {  // a failed allocation or file-system call
+    std::fprintf(stderr, "make_resources: %s\n", error.what());
     return 1;
   }
   return 0;

@@ -43,8 +43,8 @@ std::vector<std::uint8_t> res_file(const std::vector<Resource>& resources) {
   std::vector<std::uint8_t> out;
   put_header(out, 0, 0, 0, 0, 0);
   for (const auto& resource : resources) {
-    put_header(out, static_cast<std::uint32_t>(resource.data.size()), resource.type,
-               resource.name, kMemoryFlags, resource.language);
+    put_header(out, static_cast<std::uint32_t>(resource.data.size()), resource.type, resource.name,
+               kMemoryFlags, resource.language);
     out.insert(out.end(), resource.data.begin(), resource.data.end());
     pad_to_4(out);
   }

@@ -40,7 +40,7 @@ Expected<std::unique_ptr<WebEngine>> load_web_engine() {
   // not at its first use.
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* reason = dlerror();
+    const char* reason = dlerror();  // NOLINT(concurrency-mt-unsafe): per thread in glibc
     return make_error("cannot load " + module + ": " + (reason != nullptr ? reason : "unknown"));
   }
   void* symbol = dlsym(handle, kMakeWebEngineSymbol);

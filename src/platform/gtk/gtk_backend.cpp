@@ -74,7 +74,9 @@ class GtkBackend final : public Backend {
 
   OsServices& os() override { return os_; }
   // WebKitGTK reaches a custom scheme under its own name.
-  CustomSchemeForm custom_scheme_form() const override { return CustomSchemeForm::kSchemeLocalhost; }
+  CustomSchemeForm custom_scheme_form() const override {
+    return CustomSchemeForm::kSchemeLocalhost;
+  }
 
  private:
   void on_window_destroyed(const std::string& label) {

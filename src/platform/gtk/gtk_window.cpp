@@ -38,8 +38,7 @@ void apply_size_limits(GtkWindow* window, const WindowAttributes& attributes) {
 
 }  // namespace
 
-GtkWindowHost::GtkWindowHost(const WindowAttributes& attributes,
-                             std::function<void()> on_destroyed)
+GtkWindowHost::GtkWindowHost(const WindowAttributes& attributes, std::function<void()> on_destroyed)
     : label_(attributes.label), on_destroyed_(std::move(on_destroyed)) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, attributes.title.c_str());

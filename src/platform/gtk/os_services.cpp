@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/gtk/gobject_ptr.h"
 
@@ -38,7 +39,7 @@ Status GtkOsServices::random_bytes(std::span<std::uint8_t> out) {
     const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return make_error(std::string("getrandom failed: ") + std::strerror(errno));
+      return make_error("getrandom failed: " + std::generic_category().message(errno));
     }
     filled += static_cast<std::size_t>(got);
   }
@@ -79,8 +80,8 @@ Status GtkOsServices::show_error_dialog(const ErrorDialog& dialog) {
                      std::string("<a href=\"") + link.get() + "\">" + shown.get() + "</a>");
     }
   }
-  GtkWidget* window = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_OK, nullptr);
+  GtkWidget* window =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, nullptr);
   if (window == nullptr) return make_error("cannot create the error dialog");
   gtk_window_set_title(GTK_WINDOW(window), dialog.title.c_str());
   gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(window), markup.c_str());

@@ -2,8 +2,8 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <string>
+#include <system_error>
 
 namespace velmora::platform {
 namespace {
@@ -27,17 +27,17 @@ Status run_on_thread_and_join(std::string_view name, std::size_t stack_size,
                               std::function<void()> work) {
   pthread_attr_t attributes;
   if (int error = pthread_attr_init(&attributes); error != 0) {
-    return make_error(std::strerror(error));
+    return make_error(std::generic_category().message(error));
   }
   if (int error = pthread_attr_setstacksize(&attributes, stack_size); error != 0) {
     pthread_attr_destroy(&attributes);
-    return make_error(std::strerror(error));
+    return make_error(std::generic_category().message(error));
   }
   ThreadStart start{std::move(work), std::string(name)};
   pthread_t thread;
   const int created = pthread_create(&thread, &attributes, thread_main, &start);
   pthread_attr_destroy(&attributes);
-  if (created != 0) return make_error(std::strerror(created));
+  if (created != 0) return make_error(std::generic_category().message(created));
   pthread_join(thread, nullptr);
   return {};
 }

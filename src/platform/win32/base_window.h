@@ -32,8 +32,8 @@ class BaseWindow {
   };
   // Creates the window; its class, one per kind of window, is registered on
   // first use.
-  Status create(const wchar_t* class_name, DWORD style, DWORD extended_style,
-                const wchar_t* title, const Placement& placement, HWND parent);
+  Status create(const wchar_t* class_name, DWORD style, DWORD extended_style, const wchar_t* title,
+                const Placement& placement, HWND parent);
 
   // Everything not handled goes to DefWindowProcW.
   virtual LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);

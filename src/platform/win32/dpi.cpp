@@ -29,7 +29,8 @@ void declare_dpi_awareness() {
   }
   // Windows 8.1 and later.
   using SetAwareness = HRESULT WINAPI(PROCESS_DPI_AWARENESS);
-  if (auto* set_awareness = system_function<SetAwareness>(L"shcore.dll", "SetProcessDpiAwareness")) {
+  if (auto* set_awareness =
+          system_function<SetAwareness>(L"shcore.dll", "SetProcessDpiAwareness")) {
     if (SUCCEEDED(set_awareness(PROCESS_PER_MONITOR_DPI_AWARE))) return;
   }
   SetProcessDPIAware();
@@ -52,7 +53,8 @@ unsigned monitor_dpi(HMONITOR monitor) {
 unsigned window_dpi(HWND window) {
   // Windows 10 1607 and later.
   using GetForWindow = UINT WINAPI(HWND);
-  static auto* const get_for_window = system_function<GetForWindow>(L"user32.dll", "GetDpiForWindow");
+  static auto* const get_for_window =
+      system_function<GetForWindow>(L"user32.dll", "GetDpiForWindow");
   if (get_for_window != nullptr) {
     if (const UINT dpi = get_for_window(window); dpi > 0) return dpi;
   }

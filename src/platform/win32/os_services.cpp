@@ -72,8 +72,8 @@ std::string Win32OsServices::ui_language() {
   // Neutral names ("de") are allowed where the language has no region.
   wchar_t name[32] = {};
   const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-  if (LCIDToLocaleName(locale, name, static_cast<int>(std::size(name)), LOCALE_ALLOW_NEUTRAL_NAMES) ==
-      0) {
+  if (LCIDToLocaleName(locale, name, static_cast<int>(std::size(name)),
+                       LOCALE_ALLOW_NEUTRAL_NAMES) == 0) {
     return {};
   }
   return to_utf8(name);

@@ -1,12 +1,37 @@
-// Whether the engine runtime is installed, as its maker documents the check
-// for programs that look before they start the engine.
+// The engine runtime on this machine: found by the rules of
+// runtime_search.h, read from the real environment, registry and files.
 #pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "platform/win32/runtime_search.h"
+#include "support/expected.h"
 
 namespace velmora::platform::win32 {
 
-// Reads the runtime's version ("pv") from the per-machine key (32-bit
-// registry view of 64-bit Windows) and the per-user key; installed when
-// either names a version above 0.0.0.0.
+class Win32LoaderSystem final : public LoaderSystem {
+ public:
+  std::optional<std::string> environment(std::string_view name) const override;
+  std::optional<std::string> registry_value(RegistryRoot root, std::string_view key,
+                                            std::string_view value, bool wow64_32) const override;
+  bool file_exists(std::string_view path) const override;
+  std::string executable_path() const override;
+};
+
+// Whether a runtime the engine can be created from is there.
 bool engine_runtime_installed();
+
+// The engine library of the runtime found, loaded, with its entry point and
+// the overrides that apply to the environment.
+struct LoadedEngine {
+  HMODULE library = nullptr;  // stays loaded for the process's life
+  FARPROC entry_point = nullptr;
+  EngineRuntime runtime;
+  LoaderOverrides overrides;
+};
+
+Expected<LoadedEngine> load_engine();
 
 }  // namespace velmora::platform::win32

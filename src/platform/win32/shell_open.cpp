@@ -39,8 +39,7 @@ Status shell_open(const std::wstring& target, const std::optional<std::wstring>&
   // Values above 32 mean success; GetLastError tells what failed.
   const auto code = reinterpret_cast<INT_PTR>(result);
   if (code <= 32) {
-    return make_error("cannot open " + to_utf8(target) + ": " +
-                      system_error_text(GetLastError()));
+    return make_error("cannot open " + to_utf8(target) + ": " + system_error_text(GetLastError()));
   }
   return {};
 }

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <ole2.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/win32/dpi.h"
@@ -16,20 +18,13 @@
 namespace velmora::platform::win32 {
 namespace {
 
-// The engine binding comes with its own change; until then every web view
-// fails to come up, which ends the start like any window that cannot be
-// created.
-Status attach_webview(Win32Window& /*window*/, const WebViewAttributes& webview) {
-  return make_error("cannot create the web view \"" + webview.label +
-                    "\": this build has no WebView2 engine binding yet");
-}
-
 class Win32Backend final : public Backend {
  public:
   ~Win32Backend() override {
     windows_.clear();
     closed_.clear();
     loop_window_.reset();
+    if (ole_entered_) OleUninitialize();
     if (com_entered_) CoUninitialize();
   }
 
@@ -45,6 +40,11 @@ class Win32Backend final : public Backend {
                         system_error_text(static_cast<DWORD>(entered)));
     }
     com_entered_ = true;
+    // Drag and drop needs OLE on top of the apartment.
+    if (const HRESULT ole = OleInitialize(nullptr); FAILED(ole)) {
+      return make_error("cannot initialise OLE: " + system_error_text(static_cast<DWORD>(ole)));
+    }
+    ole_entered_ = true;
     loop_window_ = std::make_unique<LoopWindow>([this](LoopMessage message) {
       if (message == LoopMessage::kReady) on_ready();
     });
@@ -58,9 +58,15 @@ class Win32Backend final : public Backend {
     auto window = Win32Window::create(
         attributes, [this, label = attributes.label] { on_window_destroyed(label); });
     if (!window) return Unexpected(window.error());
+    if (!engine_) {
+      auto loaded = load_engine();
+      if (!loaded) return Unexpected(loaded.error());
+      engine_ = *std::move(loaded);
+    }
     // Hidden until its content is there, so a failure shows nothing.
-    if (auto attached = attach_webview(**window, webview); !attached) {
-      return Unexpected(attached.error());
+    if (auto attached = (*window)->attach(*engine_, std::move(webview)); !attached) {
+      return make_error("cannot create the web view \"" + attributes.label +
+                        "\": " + attached.error().message);
     }
     (*window)->show();
     windows_.push_back(*std::move(window));
@@ -114,6 +120,8 @@ class Win32Backend final : public Backend {
 
   Win32OsServices os_;
   bool com_entered_ = false;
+  bool ole_entered_ = false;
+  std::optional<LoadedEngine> engine_;
   std::unique_ptr<LoopWindow> loop_window_;
   std::vector<std::unique_ptr<Win32Window>> windows_;
   std::vector<std::unique_ptr<Win32Window>> closed_;  // released after the loop

@@ -9,6 +9,9 @@ namespace velmora::platform::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"VelmoraWindow";
+// Posted when the page asked to close: the web view goes once the engine's
+// handler has returned.
+constexpr UINT kDropContent = WM_APP + 20;
 
 DWORD window_style(const WindowAttributes& attributes) {
   DWORD style = attributes.decorations ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_POPUP;
@@ -97,8 +100,8 @@ Status Win32Window::make(const WindowAttributes& attributes) {
     placement.y = centred.top;
   }
   const std::wstring title = to_wide(attributes.title);
-  if (auto created =
-          BaseWindow::create(kWindowClass, style_, extended_style_, title.c_str(), placement, nullptr);
+  if (auto created = BaseWindow::create(kWindowClass, style_, extended_style_, title.c_str(),
+                                        placement, nullptr);
       !created) {
     return created;
   }
@@ -134,6 +137,15 @@ Status Win32Window::set_title(std::string_view title) {
   return {};
 }
 
+Status Win32Window::attach(const LoadedEngine& engine, WebViewAttributes webview) {
+  auto content = wv2::EngineWebView::create(engine, hwnd(), std::move(webview), [window = hwnd()] {
+    PostMessageW(window, kDropContent, 0, 0);
+  });
+  if (!content) return Unexpected(content.error());
+  content_ = *std::move(content);
+  return {};
+}
+
 void Win32Window::show() {
   if (!visible_ || hwnd() == nullptr) return;
   ShowWindow(hwnd(), maximized_ ? SW_SHOWMAXIMIZED : focus_ ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
@@ -156,6 +168,16 @@ void Win32Window::apply_size_limits(MINMAXINFO& limits) const {
 
 LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_SIZE:
+      if (content_) {
+        RECT client{};
+        GetClientRect(hwnd(), &client);
+        content_->fit(client);
+      }
+      return 0;
+    case kDropContent:
+      content_.reset();
+      return 0;
     case WM_GETMINMAXINFO:
       apply_size_limits(*reinterpret_cast<MINMAXINFO*>(lparam));
       return 0;
@@ -174,6 +196,7 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
 }
 
 void Win32Window::on_destroyed() {
+  content_.reset();
   if (on_destroyed_) on_destroyed_();
 }
 

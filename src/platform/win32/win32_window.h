@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "platform/win32/base_window.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/runtime_detection.h"
+#include "platform/win32/webview2/engine_webview.h"
 
 namespace velmora::platform::win32 {
 
@@ -24,14 +26,17 @@ class Win32Window final : public Window, private BaseWindow {
   static Expected<std::unique_ptr<Win32Window>> create(const WindowAttributes& attributes,
                                                        std::function<void()> on_destroyed);
   // Destroys the window before the icon it shows.
-  ~Win32Window() override { destroy_quietly(); }
+  ~Win32Window() override {
+    content_.reset();
+    destroy_quietly();
+  }
 
   const std::string& label() const override { return label_; }
   Status set_title(std::string_view title) override;
-  // No web view can be hosted yet: the engine binding is not part of the
-  // program.
-  WebView* webview() override { return nullptr; }
+  WebView* webview() override { return content_.get(); }
 
+  // Hosts the engine's web view in the client area.
+  Status attach(const LoadedEngine& engine, WebViewAttributes webview);
   void show();
   HWND handle() const { return hwnd(); }
 
@@ -57,6 +62,9 @@ class Win32Window final : public Window, private BaseWindow {
   // window is gone.
   UniqueIcon icon_;
   std::function<void()> on_destroyed_;
+  // The web view, gone before the window (destructor, on_destroyed) and
+  // when the page closes it.
+  std::unique_ptr<wv2::EngineWebView> content_;
 };
 
 }  // namespace velmora::platform::win32

@@ -13,7 +13,7 @@
 
 namespace velmora::acl {
 
-enum class Handling : bool { NotHandled, Handled };
+enum class Handling : bool { kNotHandled, kHandled };
 
 struct ModuleCall {
   std::string command_name;
@@ -48,7 +48,7 @@ class AppCommandHandler {
 // The handler of an application that defines no commands of its own.
 class NoAppCommands final : public AppCommandHandler {
  public:
-  Handling handle(AppCall) override { return Handling::NotHandled; }
+  Handling handle(AppCall) override { return Handling::kNotHandled; }
 };
 
 }  // namespace velmora::acl

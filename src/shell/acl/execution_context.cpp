@@ -7,8 +7,8 @@ ExecutionContext ExecutionContext::remote(urlpattern::UrlPattern pattern) {
 }
 
 bool ExecutionContext::matches(const RequestOrigin& origin) const {
-  if (!pattern_) return origin.kind == OriginKind::Local;
-  return origin.kind == OriginKind::Remote && origin.url && pattern_->test(*origin.url);
+  if (!pattern_) return origin.kind == OriginKind::kLocal;
+  return origin.kind == OriginKind::kRemote && origin.url && pattern_->test(*origin.url);
 }
 
 }  // namespace velmora::acl

@@ -15,7 +15,7 @@ class ExecutionContext {
   static ExecutionContext local() { return ExecutionContext(nullptr); }
   static ExecutionContext remote(urlpattern::UrlPattern pattern);
 
-  OriginKind kind() const { return pattern_ ? OriginKind::Remote : OriginKind::Local; }
+  OriginKind kind() const { return pattern_ ? OriginKind::kRemote : OriginKind::kLocal; }
   // The pattern of a remote context; null for a local one.
   const urlpattern::UrlPattern* pattern() const { return pattern_.get(); }
 

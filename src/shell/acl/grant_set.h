@@ -31,13 +31,13 @@ struct ResolvedScope {
 
 // Whether the application declared a manifest for its own commands; when it
 // did, those commands are gated like module commands.
-enum class AppManifest : bool { Absent, Declared };
+enum class AppManifest : bool { kAbsent, kDeclared };
 
 // Command key to the resolved commands that grant (or deny) it.
 using CommandGrants = std::map<std::string, std::vector<ResolvedCommand>, std::less<>>;
 
 struct GrantSet {
-  AppManifest app_manifest = AppManifest::Absent;
+  AppManifest app_manifest = AppManifest::kAbsent;
   CommandGrants allowed_commands;
   CommandGrants denied_commands;
   std::map<std::uint64_t, ResolvedScope> command_scopes;

@@ -11,14 +11,14 @@
 
 namespace velmora::acl {
 
-enum class OriginKind : std::uint8_t { Local, Remote };
+enum class OriginKind : std::uint8_t { kLocal, kRemote };
 
 struct RequestOrigin {
-  OriginKind kind = OriginKind::Local;
+  OriginKind kind = OriginKind::kLocal;
   std::optional<url::Url> url;  // the page's URL, for a remote origin
 
   static RequestOrigin local() { return {}; }
-  static RequestOrigin remote(url::Url page) { return {OriginKind::Remote, std::move(page)}; }
+  static RequestOrigin remote(url::Url page) { return {OriginKind::kRemote, std::move(page)}; }
 };
 
 struct OriginRules {

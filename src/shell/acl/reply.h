@@ -12,19 +12,19 @@
 
 namespace velmora::acl {
 
-enum class ReplyKind : std::uint8_t { Ok, Error };
+enum class ReplyKind : std::uint8_t { kOk, kError };
 
 struct Reply {
-  ReplyKind kind = ReplyKind::Ok;
+  ReplyKind kind = ReplyKind::kOk;
   std::variant<nlohmann::json, std::vector<std::uint8_t>> value;
 
-  static Reply ok(nlohmann::json json) { return {ReplyKind::Ok, std::move(json)}; }
+  static Reply ok(nlohmann::json json) { return {ReplyKind::kOk, std::move(json)}; }
   static Reply ok_bytes(std::vector<std::uint8_t> bytes) {
-    return {ReplyKind::Ok, std::move(bytes)};
+    return {ReplyKind::kOk, std::move(bytes)};
   }
   // The message travels as a JSON string.
   static Reply error(std::string message) {
-    return {ReplyKind::Error, nlohmann::json(std::move(message))};
+    return {ReplyKind::kError, nlohmann::json(std::move(message))};
   }
 
   friend bool operator==(const Reply&, const Reply&) = default;

@@ -26,13 +26,13 @@ RequestGate::RequestGate(SharedAuthority& authority, const ModuleRegistry& modul
       app_commands_(app_commands),
       rules_(std::move(rules)) {}
 
-void RequestGate::judge(Request request, Responder respond) {
+void RequestGate::judge(Request request, const Responder& respond) {
   // 1. Local or remote, from the address of the page that sent it.
   const RequestOrigin origin = classify_origin(request.page_url, rules_);
 
   // 2. The grants for this key, window, web view and origin, under the lock.
   std::optional<std::vector<ResolvedCommand>> grants;
-  AppManifest app_manifest = AppManifest::Absent;
+  AppManifest app_manifest = AppManifest::kAbsent;
   authority_.with_lock([&](const AccessAuthority& authority) {
     grants =
         authority.resolve(request.command_key, request.window_label, request.webview_label, origin);
@@ -44,7 +44,7 @@ void RequestGate::judge(Request request, Responder respond) {
 
   // 4. Refused without a grant; the same text for every origin, without a
   // reason.
-  if ((module_command || app_manifest == AppManifest::Declared) &&
+  if ((module_command || app_manifest == AppManifest::kDeclared) &&
       request.command_key != kChannelFetchCommand && !grants) {
     respond(refused(request.command_key));
     return;
@@ -63,13 +63,13 @@ void RequestGate::judge(Request request, Responder respond) {
     // call leaves the answer to the gate.
     ModuleCall call{command_name, grants ? std::move(*grants) : std::vector<ResolvedCommand>{},
                     std::move(request), &authority_, respond};
-    if (module->handle(std::move(call)) == Handling::NotHandled) respond(not_found(command_name));
+    if (module->handle(std::move(call)) == Handling::kNotHandled) respond(not_found(command_name));
     return;
   }
 
   // 6. Any other command goes to the application's own handler.
   Reply fallback = not_found(request.command_key);
-  if (app_commands_.handle(AppCall{std::move(request), respond}) == Handling::NotHandled) {
+  if (app_commands_.handle(AppCall{std::move(request), respond}) == Handling::kNotHandled) {
     respond(std::move(fallback));
   }
 }

@@ -21,7 +21,7 @@ class RequestGate {
   // Answers the request exactly once through `respond`: the gate itself
   // with a refusal or "not found" before it returns, or the module or
   // application handler that takes the request, at once or later.
-  void judge(Request request, Responder respond);
+  void judge(Request request, const Responder& respond);
 
  private:
   SharedAuthority& authority_;

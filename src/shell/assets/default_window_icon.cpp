@@ -2,7 +2,8 @@
 
 namespace velmora::icons {
 
-static_assert(kDefaultWindowIcon.size() == 4 * kDefaultWindowIconWidth * kDefaultWindowIconHeight);
+static_assert(kDefaultWindowIcon.size() ==
+              std::size_t{4} * kDefaultWindowIconWidth * kDefaultWindowIconHeight);
 
 platform::RgbaImageView default_window_icon() {
   return {kDefaultWindowIcon, kDefaultWindowIconWidth, kDefaultWindowIconHeight};

@@ -14,6 +14,6 @@ namespace velmora::bridge {
 // customProtocolIpcBlocked) may be absent. The request's address is the
 // message's source, its headers are options.headers and its body is the
 // payload.
-Expected<PageRequest> parse_channel_message(const platform::PostedMessage& message);
+Expected<PageRequest> parse_channel_message(const platform::PostedMessage& posted);
 
 }  // namespace velmora::bridge

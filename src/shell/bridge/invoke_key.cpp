@@ -15,7 +15,7 @@ KeyMatch test_invoke_key(std::string_view run_key, std::string_view request_key)
   }
   // Keep the compiler from turning the loop into an early exit.
   volatile std::uint8_t result = difference;
-  return result == 0 ? KeyMatch::Match : KeyMatch::Mismatch;
+  return result == 0 ? KeyMatch::kMatch : KeyMatch::kMismatch;
 }
 
 }  // namespace velmora::bridge

@@ -5,7 +5,7 @@
 
 namespace velmora::bridge {
 
-enum class KeyMatch : bool { Mismatch, Match };
+enum class KeyMatch : bool { kMismatch, kMatch };
 
 // Compares in time that depends only on the run's key length, not on where
 // the texts differ.

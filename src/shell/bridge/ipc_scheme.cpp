@@ -36,8 +36,9 @@ void handle_ipc_scheme(const BridgeHost& host, platform::SchemeRequest request,
     return;
   }
   // 5. Pass it on; its reply is this request's response.
-  pass_on(host, *std::move(parsed),
-          [respond = std::move(respond)](acl::Reply reply) { respond(scheme_reply(reply)); });
+  pass_on(host, *std::move(parsed), [respond = std::move(respond)](const acl::Reply& reply) {
+    respond(scheme_reply(reply));
+  });
 }
 
 }  // namespace velmora::bridge

@@ -30,7 +30,7 @@ void handle_channel_message(const BridgeHost& host, platform::PostedMessage mess
   // document, if that document is still there by then.
   const Envelope& envelope = parsed->envelope;
   acl::Responder respond = [answer = std::move(answer), callback = envelope.callback,
-                            error = envelope.error](acl::Reply reply) {
+                            error = envelope.error](const acl::Reply& reply) {
     answer(callback_answer(reply, callback, error));
   };
   pass_on(host, *std::move(parsed), std::move(respond));

@@ -27,9 +27,9 @@ acl::OriginRules origin_rules(platform::CustomSchemeForm form) {
 
 TargetOs native_target_os() {
 #ifdef _WIN32
-  return TargetOs::Windows;
+  return TargetOs::kWindows;
 #else
-  return TargetOs::Linux;
+  return TargetOs::kLinux;
 #endif
 }
 

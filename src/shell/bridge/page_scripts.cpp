@@ -11,7 +11,7 @@ namespace {
 // The web-view layer: WebView2 has one unnamed channel; WebKit pages post to
 // the named message handler.
 Expected<std::string> ipc_layer(TargetOs os) {
-  if (os == TargetOs::Windows) return std::string(scripts::kIpcLayerWebView2);
+  if (os == TargetOs::kWindows) return std::string(scripts::kIpcLayerWebView2);
   return fill_template(scripts::kIpcLayerWebKit,
                        {{"message_handler", js_string_literal(names::kMessageHandler)},
                         {"bridge_object", js_string_literal(names::kBridgeObject)}});
@@ -52,7 +52,7 @@ Expected<PageScripts> PageScripts::render(std::string_view invoke_key, TargetOs 
   if (!core) return Unexpected(core.error());
   rendered.core_ = *std::move(core);
 
-  const bool windows = os == TargetOs::Windows;
+  const bool windows = os == TargetOs::kWindows;
   auto path = fill_template(scripts::kPathModule,
                             {{"path_separator", js_string_literal(windows ? "\\" : "/")},
                              {"path_delimiter", js_string_literal(windows ? ";" : ":")}});

@@ -21,7 +21,7 @@ namespace velmora::bridge {
 
 // The operating system the scripts are rendered for. It picks the
 // web-view layer and the path punctuation.
-enum class TargetOs : std::uint8_t { Linux, Windows };
+enum class TargetOs : std::uint8_t { kLinux, kWindows };
 
 class PageScripts {
  public:

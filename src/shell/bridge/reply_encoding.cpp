@@ -66,7 +66,7 @@ platform::SchemeResponse scheme_reply(const acl::Reply& reply) {
     response.body = std::get<std::vector<std::uint8_t>>(reply.value);
   }
   response.headers.push_back({std::string(names::kResponseStatusHeader),
-                              reply.kind == acl::ReplyKind::Ok ? "ok" : "error"});
+                              reply.kind == acl::ReplyKind::kOk ? "ok" : "error"});
   add_cross_origin_headers(response);
   return response;
 }
@@ -91,7 +91,7 @@ platform::SchemeResponse scheme_preflight() {
 platform::MessageAnswer callback_answer(const acl::Reply& reply, std::uint32_t callback,
                                         std::uint32_t error) {
   nlohmann::json answer = nlohmann::json::object();
-  answer["id"] = reply.kind == acl::ReplyKind::Ok ? callback : error;
+  answer["id"] = reply.kind == acl::ReplyKind::kOk ? callback : error;
   if (const auto* json = std::get_if<nlohmann::json>(&reply.value)) {
     answer["value"] = *json;
   } else {

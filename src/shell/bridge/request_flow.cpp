@@ -5,7 +5,7 @@
 namespace velmora::bridge {
 
 void pass_on(const BridgeHost& host, PageRequest page_request, acl::Responder respond) {
-  if (test_invoke_key(host.invoke_key, page_request.envelope.invoke_key) == KeyMatch::Mismatch) {
+  if (test_invoke_key(host.invoke_key, page_request.envelope.invoke_key) == KeyMatch::kMismatch) {
     if (host.diagnostic) host.diagnostic(kInvokeKeyMismatchLine);
     host.dropped->hold(std::move(respond));
     return;

@@ -42,8 +42,8 @@ Expected<std::string> fill_template(std::string_view script,
       return make_error("the script has a malformed placeholder at offset " + std::to_string(at));
     }
     const std::string_view name = script.substr(begin, end - begin);
-    const auto value = std::find_if(values.begin(), values.end(),
-                                    [&](const TemplateValue& v) { return v.name == name; });
+    const auto* const value = std::find_if(values.begin(), values.end(),
+                                           [&](const TemplateValue& v) { return v.name == name; });
     if (value == values.end()) {
       return make_error("the script placeholder " + std::string(name) + " has no value");
     }

@@ -9,14 +9,10 @@
 
 namespace velmora::runtime {
 
-WindowFactory::WindowFactory(platform::Backend& backend,
-                             const context::ApplicationContext& context,
+WindowFactory::WindowFactory(platform::Backend& backend, const context::ApplicationContext& context,
                              const std::vector<ModuleRegistration>& modules,
                              bridge::PageBridge& page_bridge)
-    : backend_(backend),
-      context_(context),
-      modules_(modules),
-      page_bridge_(page_bridge) {}
+    : backend_(backend), context_(context), modules_(modules), page_bridge_(page_bridge) {}
 
 Expected<platform::EngineOptions> WindowFactory::engine_options(
     const window::WindowDefinition& definition) {
@@ -25,8 +21,8 @@ Expected<platform::EngineOptions> WindowFactory::engine_options(
   if (definition.data_directory) {
     options.profile_folder = definition.data_directory;
   } else {
-    options.profile_folder = engine::profile_folder(backend_.os().local_app_data_folder(),
-                                                    context_.config.identifier);
+    options.profile_folder =
+        engine::profile_folder(backend_.os().local_app_data_folder(), context_.config.identifier);
   }
   if (options.profile_folder) {
     if (auto made = engine::ensure_profile_folder(*options.profile_folder); !made) {
@@ -48,9 +44,10 @@ Expected<platform::EngineOptions> WindowFactory::engine_options(
   if (definition.proxy_url) options.proxy_url = definition.proxy_url->href();
   options.language = engine::language_from_system_locale(backend_.os().ui_language());
   options.user_agent = definition.user_agent;
-  options.settings = engine::engine_settings({.zoom_hotkeys_enabled = definition.zoom_hotkeys_enabled,
-                                              .javascript_disabled = definition.javascript_disabled,
-                                              .devtools = definition.devtools});
+  options.settings =
+      engine::engine_settings({.zoom_hotkeys_enabled = definition.zoom_hotkeys_enabled,
+                               .javascript_disabled = definition.javascript_disabled,
+                               .devtools = definition.devtools});
   return options;
 }
 
@@ -79,12 +76,13 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
   const std::string window_origin =
       assets::window_origin(webview.url, form, definition.use_https_scheme);
   const assets::AssetProvider* provider = context_.assets.get();
-  webview.schemes.push_back({std::string(shell::kAppLocalScheme),
-                             [provider, window_origin, form](platform::SchemeRequest request,
-                                                             platform::SchemeResponder respond) {
-                               respond(assets::serve(*provider, request.uri, window_origin, form));
-                             },
-                             shell::kSchemeSecurity});
+  webview.schemes.push_back(
+      {std::string(shell::kAppLocalScheme),
+       [provider, window_origin, form](const platform::SchemeRequest& request,
+                                       const platform::SchemeResponder& respond) {
+         respond(assets::serve(*provider, request.uri, window_origin, form));
+       },
+       shell::kSchemeSecurity});
 
   // The page bridge: its scripts with the modules' page scripts, the IPC
   // scheme and the message channel.

@@ -21,8 +21,7 @@ namespace velmora::runtime {
 class WindowFactory {
  public:
   WindowFactory(platform::Backend& backend, const context::ApplicationContext& context,
-                const std::vector<ModuleRegistration>& modules,
-                bridge::PageBridge& page_bridge);
+                const std::vector<ModuleRegistration>& modules, bridge::PageBridge& page_bridge);
 
   Status create(const window::WindowDefinition& definition);
 

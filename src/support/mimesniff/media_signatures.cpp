@@ -73,9 +73,8 @@ bool match_mp3_header(Bytes sequence, std::size_t s) {
   // s + 1, which rejects every real frame; the layer field's description
   // (01 = layer III) gives 4 - layer, and only layer III is MP3.
   const unsigned final_layer = 4 - layer;
-  if (final_layer != 3) return false;
   // 12.
-  return true;
+  return final_layer == 3;
 }
 
 constexpr std::array<std::uint32_t, 15> kMp3Rates{0,      32000,  40000,  48000,  56000,

@@ -33,12 +33,12 @@ Expected<std::uint64_t> parse_numeric(std::string_view digits, std::string_view 
   return value;
 }
 
-enum class Section { PreRelease, Build };
+enum class Section { kPreRelease, kBuild };
 
 // Dot-separated identifiers, none empty; numeric pre-release identifiers
 // must not carry leading zeros, build identifiers may.
 Status check_identifiers(std::string_view identifiers, Section section) {
-  const std::string what = section == Section::PreRelease ? "pre-release" : "build metadata";
+  const std::string what = section == Section::kPreRelease ? "pre-release" : "build metadata";
   if (identifiers.empty()) return make_error("empty " + what);
   std::size_t start = 0;
   while (true) {
@@ -53,7 +53,7 @@ Status check_identifiers(std::string_view identifiers, Section section) {
       }
       numeric = numeric && text::is_ascii_digit(c);
     }
-    if (section == Section::PreRelease && numeric && id.size() > 1 && id.front() == '0') {
+    if (section == Section::kPreRelease && numeric && id.size() > 1 && id.front() == '0') {
       return make_error("numeric pre-release identifier " + std::string(id) +
                         " has a leading zero");
     }
@@ -104,13 +104,13 @@ Expected<Version> parse(std::string_view text) {
   }
 
   if (pre_release) {
-    if (auto status = check_identifiers(*pre_release, Section::PreRelease); !status) {
+    if (auto status = check_identifiers(*pre_release, Section::kPreRelease); !status) {
       return Unexpected(std::move(status).error());
     }
     version.pre_release = std::string(*pre_release);
   }
   if (build) {
-    if (auto status = check_identifiers(*build, Section::Build); !status) {
+    if (auto status = check_identifiers(*build, Section::kBuild); !status) {
       return Unexpected(std::move(status).error());
     }
     version.build = std::string(*build);

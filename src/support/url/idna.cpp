@@ -16,7 +16,7 @@ namespace {
 // VerifyDnsLength off; CheckBidi and CheckJoiners on; nontransitional.
 // ICU's UIDNA objects are immutable and safe to share between threads.
 const UIDNA* uts46_processor() {
-  static const UIDNA* const processor = [] {
+  static const UIDNA* const kProcessor = [] {
     UErrorCode status = U_ZERO_ERROR;
     UIDNA* idna =
         uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
@@ -24,7 +24,7 @@ const UIDNA* uts46_processor() {
                         &status);
     return U_SUCCESS(status) ? idna : nullptr;
   }();
-  return processor;
+  return kProcessor;
 }
 
 // ICU always checks hyphens and DNS lengths; with CheckHyphens and

@@ -164,9 +164,8 @@ class ConstructorStringParser {
           if (is_hash_prefix()) change_state(State::kHash, 1);
           break;
         case State::kHash:
+        case State::kDone:  // Not reached: the loop ends on entering "done".
           break;
-        case State::kDone:
-          break;  // Not reached: the loop ends on entering "done".
       }
       // 2.6. Increment parser's token index by parser's token increment.
       token_index_ += token_increment_;
@@ -306,11 +305,9 @@ class ConstructorStringParser {
     // 5. Let previous token be the result of running get a safe token given previous index.
     const Token& previous_token = get_safe_token(token_index_ - 1);
     // 6. If previous token's type is "name", "regexp", "close" or "asterisk", return false.
-    if (previous_token.type == TokenType::kName || previous_token.type == TokenType::kRegexp ||
-        previous_token.type == TokenType::kClose || previous_token.type == TokenType::kAsterisk) {
-      return false;
-    }
-    return true;
+    return !(previous_token.type == TokenType::kName || previous_token.type == TokenType::kRegexp ||
+             previous_token.type == TokenType::kClose ||
+             previous_token.type == TokenType::kAsterisk);
   }
 
   // https://urlpattern.spec.whatwg.org/#is-a-hash-prefix
@@ -339,7 +336,7 @@ class ConstructorStringParser {
     const std::size_t component_start_input_index = component_start_token.index;
     const std::size_t end_index = token.index;
     // 6. Return the code point substring from component start input index to end index.
-    if (end_index <= component_start_input_index) return std::string();
+    if (end_index <= component_start_input_index) return {};
     return text::encode_utf8(std::u32string_view(input_).substr(
         component_start_input_index, end_index - component_start_input_index));
   }

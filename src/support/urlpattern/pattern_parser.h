@@ -35,15 +35,15 @@ struct Part {
 struct ParseOptions {
   std::string_view delimiter_code_point;  // one ASCII code point or empty
   std::string_view prefix_code_point;     // one ASCII code point or empty
-  IgnoreCase ignore_case = IgnoreCase::No;
+  IgnoreCase ignore_case = IgnoreCase::kNo;
 };
 
 // https://urlpattern.spec.whatwg.org/#default-options
-inline constexpr ParseOptions kDefaultOptions{"", "", IgnoreCase::No};
+inline constexpr ParseOptions kDefaultOptions{"", "", IgnoreCase::kNo};
 // https://urlpattern.spec.whatwg.org/#hostname-options
-inline constexpr ParseOptions kHostnameOptions{".", "", IgnoreCase::No};
+inline constexpr ParseOptions kHostnameOptions{".", "", IgnoreCase::kNo};
 // https://urlpattern.spec.whatwg.org/#pathname-options
-inline constexpr ParseOptions kPathnameOptions{"/", "/", IgnoreCase::No};
+inline constexpr ParseOptions kPathnameOptions{"/", "/", IgnoreCase::kNo};
 
 // https://urlpattern.spec.whatwg.org/#encoding-callback
 using EncodingCallback = std::function<Expected<std::string, PatternError>(std::string_view)>;

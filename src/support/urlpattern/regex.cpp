@@ -52,13 +52,13 @@ struct MatchContextDeleter {
 };
 
 pcre2_match_context* match_context() {
-  static const std::unique_ptr<pcre2_match_context, MatchContextDeleter> context = [] {
+  static const std::unique_ptr<pcre2_match_context, MatchContextDeleter> kContext = [] {
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> created(
         pcre2_match_context_create(nullptr));
     if (created) pcre2_set_match_limit(created.get(), kMatchLimit);
     return created;
   }();
-  return context.get();
+  return kContext.get();
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ Expected<Regex, PatternError> Regex::create(std::string_view ecmascript_pattern,
   if (!translated) return Unexpected(std::move(translated).error());
   std::uint32_t options =
       PCRE2_UTF | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_BACKSLASH_C;
-  if (ignore_case == IgnoreCase::Yes) options |= PCRE2_CASELESS;
+  if (ignore_case == IgnoreCase::kYes) options |= PCRE2_CASELESS;
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
   std::unique_ptr<pcre2_code, CodeDeleter> code(
@@ -114,8 +114,8 @@ std::optional<std::vector<std::optional<std::string>>> Regex::exec(std::string_v
   std::vector<std::optional<std::string>> captures;
   captures.reserve(compiled_->capture_count);
   for (std::uint32_t i = 1; i <= compiled_->capture_count; ++i) {
-    const PCRE2_SIZE start = ovector[2 * i];
-    const PCRE2_SIZE end = ovector[2 * i + 1];
+    const PCRE2_SIZE start = ovector[std::size_t{2} * i];
+    const PCRE2_SIZE end = ovector[(std::size_t{2} * i) + 1];
     if (start == PCRE2_UNSET) {
       captures.emplace_back();
     } else {
@@ -137,11 +137,11 @@ std::optional<std::vector<std::optional<std::string>>> Regex::exec(std::string_v
 bool Regex::test(std::string_view subject) const {
   // NOTE: a test needs no captures; one per-thread block of a single pair
   // saves an allocation per component (PCRE2 reports 0 pairs but still a match).
-  thread_local const std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
+  thread_local const std::unique_ptr<pcre2_match_data, MatchDataDeleter> kPairData(
       pcre2_match_data_create(1, nullptr));
-  if (!data) return compiled_->match(subject) != nullptr;
+  if (!kPairData) return compiled_->match(subject) != nullptr;
   return pcre2_match(compiled_->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                     subject.size(), 0, 0, data.get(), match_context()) >= 0;
+                     subject.size(), 0, 0, kPairData.get(), match_context()) >= 0;
 }
 
 #else  // VELMORA_URLPATTERN_STD_REGEX
@@ -153,7 +153,7 @@ struct Regex::Compiled {
 Expected<Regex, PatternError> Regex::create(std::string_view ecmascript_pattern,
                                             IgnoreCase ignore_case) {
   auto flags = std::regex::ECMAScript;
-  if (ignore_case == IgnoreCase::Yes) flags |= std::regex::icase;
+  if (ignore_case == IgnoreCase::kYes) flags |= std::regex::icase;
   auto compiled = std::make_unique<Compiled>();
   try {
     compiled->regex = std::regex(ecmascript_pattern.begin(), ecmascript_pattern.end(), flags);

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kWhiteSpaceItems =
     "\\x{9}-\\x{d}\\x{20}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}"
     "\\x{205f}\\x{3000}\\x{feff}";
-constexpr std::string_view kLineTerminatorItems = "\\x{a}\\x{d}\\x{2028}\\x{2029}";
+constexpr std::string_view kLineTerminatorItems = R"(\x{a}\x{d}\x{2028}\x{2029})";
 constexpr std::string_view kAnyCodePoint = "[\\x{0}-\\x{10ffff}]";
 constexpr std::string_view kNothing = "(?!)";
 
@@ -51,7 +51,7 @@ std::string hex_escape(char32_t c) {
 }
 
 std::string literal(char32_t c) {
-  if (text::is_ascii_alphanumeric(c)) return std::string(1, static_cast<char>(c));
+  if (text::is_ascii_alphanumeric(c)) return {static_cast<char>(c)};
   return hex_escape(c);
 }
 

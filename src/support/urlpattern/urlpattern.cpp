@@ -119,7 +119,14 @@ Expected<UrlPattern, PatternError> UrlPattern::create(const Input& input,
     processed_init.port = std::string();
   }
   // 7. Let urlPattern be a new URL pattern.
-  std::optional<Component> protocol, username, password, hostname, port, pathname, search, hash;
+  std::optional<Component> protocol;
+  std::optional<Component> username;
+  std::optional<Component> password;
+  std::optional<Component> hostname;
+  std::optional<Component> port;
+  std::optional<Component> pathname;
+  std::optional<Component> search;
+  std::optional<Component> hash;
   std::optional<PatternError> error;
   // 8-10. Compile the protocol, username and password components with the default options.
   if (!compile_into(protocol, *processed_init.protocol, canonicalize_protocol, kDefaultOptions,
@@ -193,7 +200,7 @@ Expected<std::optional<Result>, PatternError> UrlPattern::exec(
               *apply_result->search,   *apply_result->hash};
   } else {
     // 13.2. If input is a string:
-    const std::string& input_string = std::get<std::string>(input);
+    const auto& input_string = std::get<std::string>(input);
     std::optional<url::Url> base;
     if (base_url) {
       // 13.2.2.1. Set baseURL to the result of running the basic URL parser on baseURLString.

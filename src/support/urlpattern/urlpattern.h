@@ -20,10 +20,10 @@ struct Init {
       base_url;
 };
 
-enum class IgnoreCase : bool { No = false, Yes = true };
+enum class IgnoreCase : bool { kNo = false, kYes = true };
 
 struct Options {
-  IgnoreCase ignore_case = IgnoreCase::No;
+  IgnoreCase ignore_case = IgnoreCase::kNo;
 };
 
 // Either a constructor string or an init dictionary.

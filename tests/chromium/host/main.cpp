@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   const auto failure = velmora::run_with(
       std::move(backend),
       [] { return velmora::context::build_context(velmora::assets::embedded_asset_table()); },
-      velmora::bridge::TargetOs::Windows);
+      velmora::bridge::TargetOs::kWindows);
   if (failure) velmora::fatal_stop(*failure);
   return velmora::kNormalExitCode;
 }

@@ -84,7 +84,7 @@ std::optional<Arguments> constructor_arguments(const json& args) {
       result.base_url = args[1].get<std::string>();
     } else if (args.size() == 2) {
       result.options.ignore_case =
-          args[1].value("ignoreCase", false) ? IgnoreCase::Yes : IgnoreCase::No;
+          args[1].value("ignoreCase", false) ? IgnoreCase::kYes : IgnoreCase::kNo;
     } else {
       result.base_url = "[object Object]";  // ToString of a dictionary
     }
@@ -92,7 +92,7 @@ std::optional<Arguments> constructor_arguments(const json& args) {
   if (args.size() >= 3) {
     if (!args[2].is_object()) return std::nullopt;  // not convertible to URLPatternOptions
     result.options.ignore_case =
-        args[2].value("ignoreCase", false) ? IgnoreCase::Yes : IgnoreCase::No;
+        args[2].value("ignoreCase", false) ? IgnoreCase::kYes : IgnoreCase::kNo;
   }
   return result;
 }

@@ -35,7 +35,7 @@ constexpr std::string_view kOpenUrl = "plugin:opener|open_url";
 TEST(AccessAuthority, EmptyGrantSetGrantsNothing) {
   const AccessAuthority authority(permissions::build_catalogue(), GrantSet{});
   EXPECT_EQ(authority.manifests().size(), 11u);
-  EXPECT_EQ(authority.app_manifest(), AppManifest::Absent);
+  EXPECT_EQ(authority.app_manifest(), AppManifest::kAbsent);
   for (const RequestOrigin& origin : {kLocal, remote_origin("https://app.example.com/")}) {
     EXPECT_FALSE(authority.resolve(kOpenUrl, "main", "main", origin));
     EXPECT_FALSE(authority.resolve("plugin:window|set_title", "main", "main", origin));

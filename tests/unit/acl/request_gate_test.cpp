@@ -40,9 +40,9 @@ class RecordingModule : public CommandModule {
   Handling handle(ModuleCall call) override {
     calls.push_back(call.command_name);
     grant_counts.push_back(call.grants.size());
-    if (!commands_.contains(call.command_name)) return Handling::NotHandled;
+    if (!commands_.contains(call.command_name)) return Handling::kNotHandled;
     call.respond(Reply::ok(nlohmann::json(call.request.command_key)));
-    return Handling::Handled;
+    return Handling::kHandled;
   }
 
   std::vector<std::string> calls;
@@ -56,9 +56,9 @@ class RecordingApp : public AppCommandHandler {
  public:
   Handling handle(AppCall call) override {
     calls.push_back(call.request.command_key);
-    if (call.request.command_key != "greet") return Handling::NotHandled;
+    if (call.request.command_key != "greet") return Handling::kNotHandled;
     call.respond(Reply::ok(nlohmann::json("hello")));
-    return Handling::Handled;
+    return Handling::kHandled;
   }
   std::vector<std::string> calls;
 };
@@ -140,7 +140,7 @@ TEST_F(RequestGateTest, AnswersKeysWithoutThePrefixAsNotFound) {
 TEST_F(RequestGateTest, RefusalValueIsAJsonString) {
   const std::optional<Reply> reply = judge(request("plugin:opener|open_url"));
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->kind, ReplyKind::Error);
+  EXPECT_EQ(reply->kind, ReplyKind::kError);
   EXPECT_EQ(std::get<nlohmann::json>(reply->value).dump(),
             R"("Command plugin:opener|open_url not allowed by ACL")");
 }
@@ -201,7 +201,7 @@ class DeclaredAppManifestTest : public RequestGateTest {
  protected:
   static GrantSet declared() {
     GrantSet grants;
-    grants.app_manifest = AppManifest::Declared;
+    grants.app_manifest = AppManifest::kDeclared;
     grants.allowed_commands["greet"].push_back(
         {ExecutionContext::local(), {wildcard::Pattern("*")}, {}, std::nullopt});
     return grants;

@@ -26,15 +26,9 @@ const std::string kEscapedNameText = "a file whose name needs escaping\n";
 
 // The keys of tests/unit/assets/frontend_fixture, written out by hand.
 const std::vector<std::string> kFixtureKeys = {
-    "/app/index.html",
-    "/app/main.js",
-    "/app/styles/site.css",
-    "/assets/bytes.bin",
-    "/assets/empty.txt",
-    "/assets/logo.svg",
-    "/deep/a/b/c/d/page.html",
-    kEscapedNameKey,
-    "/index.html",
+    "/app/index.html",         "/app/main.js",      "/app/styles/site.css",
+    "/assets/bytes.bin",       "/assets/empty.txt", "/assets/logo.svg",
+    "/deep/a/b/c/d/page.html", kEscapedNameKey,     "/index.html",
 };
 
 Bytes read_fixture_file(const std::string& key) {

@@ -19,8 +19,8 @@ namespace velmora::bridge::testing {
 // when release() is called.
 class EchoModule : public acl::CommandModule {
  public:
-  enum class Answer : bool { AtOnce, Later };
-  explicit EchoModule(Answer answer = Answer::AtOnce) : answer_(answer) {}
+  enum class Answer : bool { kAtOnce, kLater };
+  explicit EchoModule(Answer answer = Answer::kAtOnce) : answer_(answer) {}
 
   acl::Handling handle(acl::ModuleCall call) override {
     bodies.push_back(call.request.body);
@@ -28,12 +28,12 @@ class EchoModule : public acl::CommandModule {
         std::holds_alternative<nlohmann::json>(call.request.body)
             ? acl::Reply::ok(std::get<nlohmann::json>(call.request.body))
             : acl::Reply::ok_bytes(std::get<std::vector<std::uint8_t>>(call.request.body));
-    if (answer_ == Answer::AtOnce) {
+    if (answer_ == Answer::kAtOnce) {
       call.respond(std::move(reply));
     } else {
       pending.push_back([respond = call.respond, reply]() { respond(reply); });
     }
-    return acl::Handling::Handled;
+    return acl::Handling::kHandled;
   }
 
   std::vector<acl::RequestBody> bodies;
@@ -67,7 +67,7 @@ inline acl::GrantSet echo_grants() {
 class BridgeFixture {
  public:
   explicit BridgeFixture(std::string invoke_key,
-                         EchoModule::Answer answer = EchoModule::Answer::AtOnce)
+                         EchoModule::Answer answer = EchoModule::Answer::kAtOnce)
       : echo_(std::make_shared<EchoModule>(answer)) {
     RunSettings settings;
     settings.invoke_key = std::move(invoke_key);

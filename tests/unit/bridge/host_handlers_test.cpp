@@ -59,7 +59,7 @@ std::string channel_text(std::string_view command, std::string_view key = kKey,
 // backend calls them.
 class HostHandlers : public ::testing::Test {
  protected:
-  explicit HostHandlers(testing::EchoModule::Answer answer = testing::EchoModule::Answer::AtOnce)
+  explicit HostHandlers(testing::EchoModule::Answer answer = testing::EchoModule::Answer::kAtOnce)
       : bridge_(std::string(kKey), answer) {
     platform::WebViewAttributes document;
     document.label = "main";
@@ -86,8 +86,8 @@ class HostHandlers : public ::testing::Test {
   void channel(std::string text, std::string source = std::string(kPage)) {
     platform::PostedMessage message;
     message.text = std::move(text);
-    message.frame = source.empty() ? platform::PostingFrame::kSubframe
-                                   : platform::PostingFrame::kTopLevel;
+    message.frame =
+        source.empty() ? platform::PostingFrame::kSubframe : platform::PostingFrame::kTopLevel;
     message.source_url = std::move(source);
     message.respond = [this](platform::MessageAnswer answer) {
       answers_.push_back(std::move(answer));
@@ -325,10 +325,9 @@ TEST_F(HostHandlers, DroppedRequestsAreCappedAndGoWithTheirDocument) {
     }
     const auto ipc = std::find_if(handlers_.schemes.begin(), handlers_.schemes.end(),
                                   [](const auto& scheme) { return scheme.name == "ipc"; });
-    ipc->handler(post("plugin%3Aecho%7Cnow", "{}", "application/json", "wrong-key"),
-                 [token, this](SchemeResponse response) {
-                   responses_.push_back(std::move(response));
-                 });
+    ipc->handler(
+        post("plugin%3Aecho%7Cnow", "{}", "application/json", "wrong-key"),
+        [token, this](SchemeResponse response) { responses_.push_back(std::move(response)); });
   };
   auto live = [&] {
     return static_cast<std::size_t>(
@@ -353,12 +352,13 @@ TEST_F(HostHandlers, DroppedRequestsAreCappedAndGoWithTheirDocument) {
   EXPECT_EQ(live(), 0u);
   // A right key still gets its answer afterwards.
   channel(channel_text("greet"));
-  EXPECT_EQ(answer_texts(), std::vector<std::string>{R"({"id":22,"value":"Command greet not found"})"});
+  EXPECT_EQ(answer_texts(),
+            std::vector<std::string>{R"({"id":22,"value":"Command greet not found"})"});
 }
 
 class LaterReplies : public HostHandlers {
  protected:
-  LaterReplies() : HostHandlers(testing::EchoModule::Answer::Later) {}
+  LaterReplies() : HostHandlers(testing::EchoModule::Answer::kLater) {}
 };
 
 // Each reply goes back the way its request came: the IPC scheme's as the

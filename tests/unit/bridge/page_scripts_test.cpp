@@ -31,7 +31,7 @@ std::vector<std::string> scripts_for(TargetOs os, std::vector<std::string> modul
 enum Script : std::size_t { kLayer, kPresence, kTransport, kMetadata, kCore, kFirstModule };
 
 TEST(PageScripts, InjectionOrderPutsProgramModulesBeforeTheShellsOwn) {
-  const auto scripts = scripts_for(TargetOs::Linux, {"/* opener */", "/* second */"});
+  const auto scripts = scripts_for(TargetOs::kLinux, {"/* opener */", "/* second */"});
   ASSERT_EQ(scripts.size(), 10u);
   EXPECT_TRUE(contains(scripts[kLayer], "window.webkit.messageHandlers[\"velmora\"]"));
   EXPECT_TRUE(contains(scripts[kPresence], "__VELMORA_SHELL__"));
@@ -50,7 +50,7 @@ TEST(PageScripts, InjectionOrderPutsProgramModulesBeforeTheShellsOwn) {
 }
 
 TEST(PageScripts, InvokeKeyAppearsOnlyInTheTransport) {
-  const auto scripts = scripts_for(TargetOs::Linux);
+  const auto scripts = scripts_for(TargetOs::kLinux);
   for (std::size_t i = 0; i < scripts.size(); ++i) {
     EXPECT_EQ(contains(scripts[i], kKey), i == kTransport) << i;
   }
@@ -58,7 +58,7 @@ TEST(PageScripts, InvokeKeyAppearsOnlyInTheTransport) {
 }
 
 TEST(PageScripts, NoPlaceholderIsLeft) {
-  for (TargetOs os : {TargetOs::Linux, TargetOs::Windows}) {
+  for (TargetOs os : {TargetOs::kLinux, TargetOs::kWindows}) {
     for (const std::string& script : scripts_for(os)) {
       EXPECT_FALSE(contains(script, "__TEMPLATE_")) << script;
     }
@@ -73,9 +73,9 @@ struct OsCase {
 
 TEST(PageScripts, OperatingSystemPicksLayerAndPathPunctuation) {
   const std::vector<OsCase> cases = {
-      {TargetOs::Linux, R"(window.webkit.messageHandlers["velmora"])", R"(sep: "/",
+      {TargetOs::kLinux, R"(window.webkit.messageHandlers["velmora"])", R"(sep: "/",
   delimiter: ":",)"},
-      {TargetOs::Windows, "window.chrome.webview", R"(sep: "\\",
+      {TargetOs::kWindows, "window.chrome.webview", R"(sep: "\\",
   delimiter: ";",)"},
   };
   for (const OsCase& c : cases) {
@@ -95,10 +95,10 @@ struct FormCase {
 // scripts carry no OS name.
 TEST(PageScripts, CustomSchemeFormComesFromTheHost) {
   const std::vector<FormCase> cases = {
-      {TargetOs::Linux, CustomSchemeForm::kSchemeLocalhost, R"("scheme-localhost";)"},
-      {TargetOs::Linux, CustomSchemeForm::kHttpLocalhostHost, R"("http-localhost";)"},
-      {TargetOs::Windows, CustomSchemeForm::kSchemeLocalhost, R"("scheme-localhost";)"},
-      {TargetOs::Windows, CustomSchemeForm::kHttpLocalhostHost, R"("http-localhost";)"},
+      {TargetOs::kLinux, CustomSchemeForm::kSchemeLocalhost, R"("scheme-localhost";)"},
+      {TargetOs::kLinux, CustomSchemeForm::kHttpLocalhostHost, R"("http-localhost";)"},
+      {TargetOs::kWindows, CustomSchemeForm::kSchemeLocalhost, R"("scheme-localhost";)"},
+      {TargetOs::kWindows, CustomSchemeForm::kHttpLocalhostHost, R"("http-localhost";)"},
   };
   for (const FormCase& c : cases) {
     const auto scripts = scripts_for(c.os, {}, c.form);
@@ -113,7 +113,7 @@ TEST(PageScripts, CustomSchemeFormComesFromTheHost) {
 }
 
 TEST(PageScripts, MetadataWritesLabelsAsJsonStrings) {
-  auto rendered = PageScripts::render(kKey, TargetOs::Linux, CustomSchemeForm::kSchemeLocalhost);
+  auto rendered = PageScripts::render(kKey, TargetOs::kLinux, CustomSchemeForm::kSchemeLocalhost);
   ASSERT_TRUE(rendered);
   auto scripts = rendered->for_webview("win \"1\"", "view\u2028", {});
   ASSERT_TRUE(scripts);
@@ -123,7 +123,7 @@ TEST(PageScripts, MetadataWritesLabelsAsJsonStrings) {
 
 // The host and the scripts must agree on every page-visible name.
 TEST(PageScripts, ScriptsUseTheHostsNames) {
-  const auto scripts = scripts_for(TargetOs::Linux);
+  const auto scripts = scripts_for(TargetOs::kLinux);
   const std::string& transport = scripts[kTransport];
   for (std::string_view name :
        {names::kCallbackHeader, names::kErrorHeader, names::kInvokeKeyHeader,

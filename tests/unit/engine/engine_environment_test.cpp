@@ -60,9 +60,11 @@ TEST(BrowserArguments, Table) {
       {"--my-own", std::nullopt, "--my-own"},
       {"--my-own", "http://proxy.example:3128", "--my-own"},  // the window's text wins unchanged
       {"", std::nullopt, ""},
-      {std::nullopt, "http://proxy.example:3128", defaults + " --proxy-server=http://proxy.example:3128"},
+      {std::nullopt, "http://proxy.example:3128",
+       defaults + " --proxy-server=http://proxy.example:3128"},
       {std::nullopt, "http://proxy.example", defaults + " --proxy-server=http://proxy.example:80"},
-      {std::nullopt, "socks5://127.0.0.1:1080", defaults + " --proxy-server=socks5://127.0.0.1:1080"},
+      {std::nullopt, "socks5://127.0.0.1:1080",
+       defaults + " --proxy-server=socks5://127.0.0.1:1080"},
   };
   for (const auto& c : cases) {
     std::optional<url::Url> proxy;
@@ -189,8 +191,8 @@ TEST(Settings, MainWindowGetsTheSettingsTable) {
 
 TEST(Settings, FollowTheWindowsWebKeys) {
   using platform::EngineSetting;
-  const auto settings =
-      engine_settings({.zoom_hotkeys_enabled = true, .javascript_disabled = true, .devtools = true});
+  const auto settings = engine_settings(
+      {.zoom_hotkeys_enabled = true, .javascript_disabled = true, .devtools = true});
   auto value = [&](EngineSetting s) {
     for (const auto& entry : settings) {
       if (entry.setting == s) return entry.enabled;

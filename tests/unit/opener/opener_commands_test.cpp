@@ -22,7 +22,7 @@
 namespace velmora::acl {
 // Failures show the reply's kind and value.
 void PrintTo(const Reply& reply, std::ostream* out) {
-  *out << (reply.kind == ReplyKind::Ok ? "ok " : "error ");
+  *out << (reply.kind == ReplyKind::kOk ? "ok " : "error ");
   if (const auto* json = std::get_if<nlohmann::json>(&reply.value)) *out << json->dump();
 }
 }  // namespace velmora::acl

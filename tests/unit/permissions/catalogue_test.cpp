@@ -57,11 +57,11 @@ TEST(Catalogue, EveryRulePermissionNamesExactlyItsOneCommand) {
       ASSERT_EQ(permission.allowed_commands.size() + permission.denied_commands.size(), 1u);
       if (permission.allowed_commands.size() == 1) {
         const std::string& command = permission.allowed_commands[0];
-        EXPECT_EQ(identifier, permission_identifier(Rule::Allow, command));
+        EXPECT_EQ(identifier, permission_identifier(Rule::kAllow, command));
         allowed.insert(command);
       } else {
         const std::string& command = permission.denied_commands[0];
-        EXPECT_EQ(identifier, permission_identifier(Rule::Deny, command));
+        EXPECT_EQ(identifier, permission_identifier(Rule::kDeny, command));
         denied.insert(command);
       }
     }
@@ -73,10 +73,10 @@ TEST(Catalogue, EveryRulePermissionNamesExactlyItsOneCommand) {
 
 TEST(Catalogue, IdentifierRuleTurnsUnderscoresIntoHyphens) {
   const std::tuple<Rule, std::string, std::string> cases[] = {
-      {Rule::Allow, "open_url", "allow-open-url"},
-      {Rule::Deny, "reveal_item_in_dir", "deny-reveal-item-in-dir"},
-      {Rule::Allow, "set_as_windows_menu_for_nsapp", "allow-set-as-windows-menu-for-nsapp"},
-      {Rule::Deny, "close", "deny-close"},
+      {Rule::kAllow, "open_url", "allow-open-url"},
+      {Rule::kDeny, "reveal_item_in_dir", "deny-reveal-item-in-dir"},
+      {Rule::kAllow, "set_as_windows_menu_for_nsapp", "allow-set-as-windows-menu-for-nsapp"},
+      {Rule::kDeny, "close", "deny-close"},
   };
   for (const auto& [rule, command, identifier] : cases) {
     EXPECT_EQ(permission_identifier(rule, command), identifier);

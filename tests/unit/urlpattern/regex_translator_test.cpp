@@ -21,7 +21,7 @@ class EcmaScriptMatch : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(EcmaScriptMatch, AgreesWithEcmaScript) {
   const MatchCase& c = GetParam();
-  auto regex = Regex::create(c.pattern, IgnoreCase::No);
+  auto regex = Regex::create(c.pattern, IgnoreCase::kNo);
   ASSERT_TRUE(regex.has_value()) << c.pattern << ": " << regex.error().message;
   const std::string subject = c.subject;
   EXPECT_EQ(regex->test(subject), c.matches) << c.pattern << " on \"" << subject << "\"";
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 class EcmaScriptSyntaxError : public testing::TestWithParam<const char*> {};
 
 TEST_P(EcmaScriptSyntaxError, IsRejected) {
-  EXPECT_FALSE(Regex::create(GetParam(), IgnoreCase::No).has_value()) << GetParam();
+  EXPECT_FALSE(Regex::create(GetParam(), IgnoreCase::kNo).has_value()) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EcmaScriptSyntaxError,
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EcmaScriptSyntaxError,
                                          "a)", "[a"));
 
 TEST(Regex, CapturesFollowEcmaScript) {
-  auto regex = Regex::create("^(.*)(.*)?(b)?(?:(x)|(y))$", IgnoreCase::No);
+  auto regex = Regex::create("^(.*)(.*)?(b)?(?:(x)|(y))$", IgnoreCase::kNo);
   ASSERT_TRUE(regex.has_value()) << regex.error().message;
   auto captures = regex->exec("foox");
   ASSERT_TRUE(captures.has_value());
@@ -82,13 +82,13 @@ TEST(Regex, CapturesFollowEcmaScript) {
 }
 
 TEST(Regex, IgnoreCaseFoldsBeyondAscii) {
-  auto regex = Regex::create("^\xC3\xA9t\xC3\xA9$", IgnoreCase::Yes);
+  auto regex = Regex::create("^\xC3\xA9t\xC3\xA9$", IgnoreCase::kYes);
   ASSERT_TRUE(regex.has_value());
   EXPECT_TRUE(regex->test("\xC3\x89T\xC3\x89"));
 }
 
 TEST(Regex, InvalidUtf8SubjectDoesNotMatch) {
-  auto regex = Regex::create("^.*$", IgnoreCase::No);
+  auto regex = Regex::create("^.*$", IgnoreCase::kNo);
   ASSERT_TRUE(regex.has_value());
   EXPECT_FALSE(regex->test("\xFF"));
 }

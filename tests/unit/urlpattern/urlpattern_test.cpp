@@ -63,6 +63,12 @@ struct ErrorCase {
   const char* message_part;
 };
 
+// Names each case by its pattern; the default print shows the case's bytes,
+// pointers included, so the test names would change from run to run.
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.pattern << (c.base_url ? " with a base URL" : "");
+}
+
 class CreateError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CreateError, NamesWhatFailed) {
@@ -122,7 +128,7 @@ TEST(UrlPattern, ExecWithoutMatchIsEmptyNotAnError) {
 
 TEST(UrlPattern, IgnoreCaseAppliesToPathSearchAndHashOnly) {
   auto pattern = UrlPattern::create(std::string("https://example.com/Docs/x?Q#H"), std::nullopt,
-                                    Options{IgnoreCase::Yes});
+                                    Options{IgnoreCase::kYes});
   ASSERT_TRUE(pattern.has_value());
   EXPECT_TRUE(pattern->test(parsed("https://example.com/docs/x?q#h")));
   auto sensitive = UrlPattern::create(std::string("https://example.com/Docs/*"));

@@ -1,14 +1,12 @@
 // The Win32 backend's plain translations: window sizes and places for a
-// monitor's scale, the icon's bitmaps, the dialog's link markup and the
-// runtime's version text. Built and run everywhere.
+// monitor's scale, the icon's bitmaps and the dialog's link markup. Built
+// and run everywhere.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cwchar>
 #include <string>
 
 #include "platform/win32/icon_bitmaps.h"
-#include "platform/win32/runtime_version.h"
 #include "platform/win32/task_dialog_text.h"
 #include "platform/win32/window_geometry.h"
 #include "shell/engine/engine_environment.h"
@@ -23,9 +21,9 @@ TEST(WindowGeometry, LogicalPixelsTimesTheMonitorsScale) {
     int physical;
   };
   const Case cases[] = {
-      {96, 1200, 1200}, {120, 1200, 1500}, {144, 800, 1200}, {192, 375, 750},
-      {120, 375, 469},  // 468.75 rounds up
-      {0, 800, 800},    // a DPI the system could not tell counts as 100 %
+      {96, 1200, 1200}, {120, 1200, 1500}, {144, 800, 1200},
+      {192, 375, 750},  {120, 375, 469},  // 468.75 rounds up
+      {0, 800, 800},                      // a DPI the system could not tell counts as 100 %
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_physical(c.logical, scale_for_dpi(c.dpi)), c.physical)
@@ -106,23 +104,6 @@ TEST(TaskDialogText, OnlyThePlaceholdersFirstOccurrenceBecomesALink) {
   EXPECT_EQ(task_dialog_content({"Error", "no link here", "LINK", "https://a.example/"}),
             "no link here");
   EXPECT_EQ(task_dialog_content({"Error", "plain", "", ""}), "plain");
-}
-
-TEST(RuntimeVersion, InstalledOnlyWithAVersionAboveZero) {
-  struct Case {
-    const wchar_t* pv;
-    bool installed;
-  };
-  const Case cases[] = {
-      {L"120.0.2210.91", true}, {L"0.0.0.1", true},  {L"1", true},
-      {L"0.0.0.0", false},      {L"", false},        {L"0", false},
-      {L"1.2.3.4.5", false},    {L"1..2", false},    {L".1", false},
-      {L"1.", false},           {L"1.0 ", false},    {L"v1.0", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(names_installed_runtime(c.pv), c.installed)
-        << std::string(c.pv, c.pv + std::wcslen(c.pv));
-  }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class FileDropTarget {
   static gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                           gpointer self);
   static void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
-                      GtkSelectionData* data, guint info, guint time, gpointer self);
+                      GtkSelectionData* selection, guint info, guint time, gpointer self);
 
   void motion(GdkDragContext* context, std::pair<double, double> position, guint time);
   void leave(GdkDragContext* context);

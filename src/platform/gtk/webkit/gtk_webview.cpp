@@ -114,8 +114,7 @@ GtkWebViewHost::GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* c
   if (attributes_.on_message) {
     // The reply-capable handler: each answer goes back to the document
     // that posted.
-    const std::string signal =
-        "script-message-with-reply-received::" + attributes_.message_handler;
+    const std::string signal = "script-message-with-reply-received::" + attributes_.message_handler;
     g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(
         content_.get(), attributes_.message_handler.c_str(), nullptr);
@@ -183,21 +182,22 @@ void GtkWebViewHost::deliver_message(JSCValue* value, WebKitScriptMessageReply* 
       message.text = chars.get();
     }
     if (jsc_value_is_boolean(top.get())) {
-      message.frame = jsc_value_to_boolean(top.get()) ? PostingFrame::kTopLevel
-                                                      : PostingFrame::kSubframe;
+      message.frame =
+          jsc_value_to_boolean(top.get()) ? PostingFrame::kTopLevel : PostingFrame::kSubframe;
     }
   }
   if (message.frame == PostingFrame::kTopLevel) message.source_url = committed_url_;
 
   auto held = std::make_shared<HeldReply>(reply, jsc_value_get_context(value));
-  message.respond = [held, answered = std::make_shared<bool>(false)](MessageAnswer answer) {
+  message.respond = [held, answered = std::make_shared<bool>(false)](const MessageAnswer& answer) {
     if (*answered) return;
     *answered = true;
     if (answer.kind == MessageAnswer::Kind::kConsoleError) {
       webkit_script_message_reply_return_error_message(held->reply, answer.text.c_str());
       return;
     }
-    GObjectPtr<JSCValue> text = adopt(jsc_value_new_string(held->context.get(), answer.text.c_str()));
+    GObjectPtr<JSCValue> text =
+        adopt(jsc_value_new_string(held->context.get(), answer.text.c_str()));
     webkit_script_message_reply_return_value(held->reply, text.get());
   };
   attributes_.on_message(std::move(message));
@@ -241,7 +241,7 @@ void GtkWebViewHost::answer(const std::string& scheme, WebKitURISchemeRequest* r
     }
   });
   handler->handler(to_request(request),
-                   [this, weak = std::weak_ptr(held), release](SchemeResponse response) {
+                   [this, weak = std::weak_ptr(held), release](const SchemeResponse& response) {
                      auto pending = weak.lock();
                      if (!pending) return;
                      finish(pending->get(), response);

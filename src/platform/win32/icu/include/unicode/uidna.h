@@ -32,7 +32,8 @@ struct UIDNAInfo {
   std::int32_t reservedI3;
 };
 
-#define UIDNA_INFO_INITIALIZER {static_cast<std::int16_t>(sizeof(UIDNAInfo)), 0, 0, 0, 0, 0}
+#define UIDNA_INFO_INITIALIZER \
+  { static_cast<std::int16_t>(sizeof(UIDNAInfo)), 0, 0, 0, 0, 0 }
 
 // Without the system's ICU, opening fails with U_MISSING_RESOURCE_ERROR.
 UIDNA* uidna_openUTS46(std::uint32_t options, UErrorCode* status);

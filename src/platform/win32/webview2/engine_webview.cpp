@@ -1,0 +1,471 @@
+#include "platform/win32/webview2/engine_webview.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win32/text.h"
+#include "platform/win32/webview2/environment_options.h"
+#include "platform/win32/webview2/file_drop.h"
+#include "platform/win32/webview2/resource_text.h"
+#include "shell/bridge/reply_encoding.h"
+
+namespace velmora::platform::win32::wv2 {
+
+// A web-resource request the shell answers later: the engine waits for it
+// while the deferral is held.
+struct PendingResource {
+  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
+  ComPtr<ICoreWebView2Deferral> deferral;
+  bool answered = false;
+};
+
+namespace {
+
+constexpr wchar_t kHostClass[] = L"VelmoraWebViewHost";
+
+Error step_failed(std::string_view step, HRESULT result) {
+  return Error{"cannot " + std::string(step) + ": " +
+               system_error_text(static_cast<DWORD>(result))};
+}
+
+// Serves the thread's window messages until `done`, so that the engine's
+// completion handlers, which arrive as messages, can run.
+Status wait_for(const bool& done, std::string_view step) {
+  MSG message;
+  while (!done) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // The loop was asked to end: pass the request on to it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return make_error("cannot " + std::string(step) + ": the program is ending");
+    }
+    if (got == -1) return make_error("cannot " + std::string(step) + ": the message queue failed");
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return {};
+}
+
+// Runs `start`, which hands the engine a completion handler that sets the
+// result; then waits for it.
+template <typename Result, typename Start>
+Expected<ComPtr<Result>> complete(std::string_view step, Start start) {
+  struct Outcome {
+    bool done = false;
+    HRESULT result = E_FAIL;
+    ComPtr<Result> value;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  auto on_complete = [outcome](HRESULT result, Result* value) -> HRESULT {
+    outcome->done = true;
+    outcome->result = result;
+    outcome->value = ComPtr<Result>(value);
+    return S_OK;
+  };
+  if (const HRESULT started = start(on_complete); FAILED(started)) {
+    return Unexpected(step_failed(step, started));
+  }
+  if (auto waited = wait_for(outcome->done, step); !waited) return Unexpected(waited.error());
+  if (FAILED(outcome->result)) return Unexpected(step_failed(step, outcome->result));
+  if (!outcome->value) return make_error("cannot " + std::string(step) + ": the engine gave none");
+  return outcome->value;
+}
+
+std::vector<std::uint8_t> read_stream(IStream* stream) {
+  std::vector<std::uint8_t> bytes;
+  if (stream == nullptr) return bytes;
+  std::uint8_t chunk[8192];
+  ULONG read = 0;
+  while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &read)) && read > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + read);
+  }
+  return bytes;
+}
+
+std::string take_text(LPWSTR text) { return to_utf8(take_co_task_text(text)); }
+
+SchemeRequest read_request(ICoreWebView2WebResourceRequest* request) {
+  SchemeRequest plain;
+  LPWSTR text = nullptr;
+  if (SUCCEEDED(request->get_Method(&text))) plain.method = take_text(text);
+  text = nullptr;
+  if (SUCCEEDED(request->get_Uri(&text))) plain.uri = take_text(text);
+  ComPtr<ICoreWebView2HttpRequestHeaders> headers;
+  ComPtr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
+  if (SUCCEEDED(request->get_Headers(headers.put())) && headers &&
+      SUCCEEDED(headers->GetIterator(iterator.put())) && iterator) {
+    BOOL more = FALSE;
+    while (SUCCEEDED(iterator->get_HasCurrentHeader(&more)) && more) {
+      LPWSTR name = nullptr;
+      LPWSTR value = nullptr;
+      if (FAILED(iterator->GetCurrentHeader(&name, &value))) break;
+      plain.headers.push_back({take_text(name), take_text(value)});
+      if (FAILED(iterator->MoveNext(&more))) break;
+    }
+  }
+  ComPtr<IStream> content;
+  if (SUCCEEDED(request->get_Content(content.put()))) plain.body = read_stream(content.get());
+  return plain;
+}
+
+void give_response(ICoreWebView2Environment* environment,
+                   ICoreWebView2WebResourceRequestedEventArgs* args,
+                   const SchemeResponse& response) {
+  // A stream over a copy of the body, which frees the copy with itself.
+  ComPtr<IStream> body;
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, response.body.size() + 1)) {
+    if (void* bytes = GlobalLock(memory)) {
+      std::memcpy(bytes, response.body.data(), response.body.size());
+      GlobalUnlock(memory);
+    }
+    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, body.put()))) {
+      GlobalFree(memory);
+      return;
+    }
+    ULARGE_INTEGER size{};
+    size.QuadPart = response.body.size();
+    body->SetSize(size);
+  }
+  ComPtr<ICoreWebView2WebResourceResponse> answer;
+  const std::wstring reason = to_wide(reason_phrase(response.status));
+  const std::wstring headers = to_wide(header_block(response.headers));
+  if (SUCCEEDED(environment->CreateWebResourceResponse(body.get(), response.status, reason.c_str(),
+                                                       headers.c_str(), answer.put()))) {
+    args->put_Response(answer.get());
+  }
+}
+
+void apply_setting(ICoreWebView2Settings* settings, const EngineSettingValue& value) {
+  const BOOL on = value.enabled ? TRUE : FALSE;
+  // Each setting lives on the interface version that brought it; a runtime
+  // without that version keeps its default.
+  switch (value.setting) {
+    case EngineSetting::kStatusBar:
+      settings->put_IsStatusBarEnabled(on);
+      break;
+    case EngineSetting::kDefaultContextMenus:
+      settings->put_AreDefaultContextMenusEnabled(on);
+      break;
+    case EngineSetting::kZoomControl:
+      settings->put_IsZoomControlEnabled(on);
+      break;
+    case EngineSetting::kDevTools:
+      settings->put_AreDevToolsEnabled(on);
+      break;
+    case EngineSetting::kScript:
+      settings->put_IsScriptEnabled(on);
+      break;
+    case EngineSetting::kGeneralAutofill:
+      if (auto v4 = ComPtr<ICoreWebView2Settings>(settings).query<ICoreWebView2Settings4>()) {
+        v4->put_IsGeneralAutofillEnabled(on);
+      }
+      break;
+    case EngineSetting::kPinchZoom:
+      if (auto v5 = ComPtr<ICoreWebView2Settings>(settings).query<ICoreWebView2Settings5>()) {
+        v5->put_IsPinchZoomEnabled(on);
+      }
+      break;
+    case EngineSetting::kSwipeNavigation:
+      if (auto v6 = ComPtr<ICoreWebView2Settings>(settings).query<ICoreWebView2Settings6>()) {
+        v6->put_IsSwipeNavigationEnabled(on);
+      }
+      break;
+    case EngineSetting::kNonClientRegionSupport:
+      if (auto v9 = ComPtr<ICoreWebView2Settings>(settings).query<ICoreWebView2Settings9>()) {
+        v9->put_IsNonClientRegionSupportEnabled(on);
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+EngineWebView::EngineWebView(WebViewAttributes attributes, std::function<void()> on_page_close)
+    : attributes_(std::move(attributes)), on_page_close_(std::move(on_page_close)) {}
+
+Expected<std::unique_ptr<EngineWebView>> EngineWebView::create(
+    const LoadedEngine& engine, HWND parent, WebViewAttributes attributes,
+    std::function<void()> on_page_close) {
+  std::unique_ptr<EngineWebView> view(
+      new EngineWebView(std::move(attributes), std::move(on_page_close)));
+  RECT client{};
+  GetClientRect(parent, &client);
+  if (auto made = view->BaseWindow::create(kHostClass, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                           L"", {0, 0, client.right, client.bottom}, parent);
+      !made) {
+    return make_error("cannot create the web view's host window: " + made.error().message);
+  }
+  if (auto done = view->create_environment(engine); !done) return Unexpected(done.error());
+  for (auto step : {&EngineWebView::create_controller, &EngineWebView::apply_settings,
+                    &EngineWebView::add_scripts, &EngineWebView::connect_events,
+                    &EngineWebView::take_file_drops}) {
+    if (auto done = (view.get()->*step)(); !done) return Unexpected(done.error());
+  }
+  const std::wstring address = to_wide(view->attributes_.url);
+  if (const HRESULT navigated = view->webview_->Navigate(address.c_str()); FAILED(navigated)) {
+    return Unexpected(step_failed("navigate to " + view->attributes_.url, navigated));
+  }
+  return view;
+}
+
+EngineWebView::~EngineWebView() {
+  for (HWND window : drop_windows_) RevokeDragDrop(window);
+  pending_.clear();
+  webview_.reset();
+  if (controller_) controller_->Close();
+  controller_.reset();
+  environment_.reset();
+  destroy_quietly();
+}
+
+Status EngineWebView::create_environment(const LoadedEngine& engine) {
+  const EngineOptions& options = attributes_.engine;
+  const auto inputs = environment_inputs(
+      engine.overrides, options.profile_folder ? to_utf8(options.profile_folder->wstring()) : "",
+      options.browser_arguments);
+  auto environment_options =
+      EnvironmentOptions::make(to_wide(inputs.browser_arguments), to_wide(options.language));
+  const std::wstring user_data = to_wide(inputs.user_data_folder);
+  auto entry = reinterpret_cast<EngineEntryPoint>(reinterpret_cast<void*>(engine.entry_point));
+  auto created =
+      complete<ICoreWebView2Environment>("create the WebView2 environment", [&](auto on_complete) {
+        auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                    HRESULT, ICoreWebView2Environment*>(on_complete);
+        return entry(true, engine.runtime.runtime_type,
+                     user_data.empty() ? nullptr : user_data.c_str(), environment_options.get(),
+                     handler.get());
+      });
+  if (!created) return Unexpected(created.error());
+  environment_ = *std::move(created);
+  return {};
+}
+
+Status EngineWebView::create_controller() {
+  auto start = [&](auto on_complete) -> HRESULT {
+    auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                                ICoreWebView2Controller*>(on_complete);
+    // Runtimes with controller options take the private-mode choice; older
+    // ones only the plain call, which has no private mode.
+    if (auto newer = environment_.query<ICoreWebView2Environment10>()) {
+      ComPtr<ICoreWebView2ControllerOptions> options;
+      if (SUCCEEDED(newer->CreateCoreWebView2ControllerOptions(options.put())) && options) {
+        options->put_IsInPrivateModeEnabled(attributes_.engine.private_mode ? TRUE : FALSE);
+        return newer->CreateCoreWebView2ControllerWithOptions(hwnd(), options.get(), handler.get());
+      }
+    }
+    return environment_->CreateCoreWebView2Controller(hwnd(), handler.get());
+  };
+  auto created = complete<ICoreWebView2Controller>("create the WebView2 controller", start);
+  if (!created) return Unexpected(created.error());
+  controller_ = *std::move(created);
+  RECT bounds{};
+  GetClientRect(hwnd(), &bounds);
+  controller_->put_Bounds(bounds);
+  if (const HRESULT got = controller_->get_CoreWebView2(webview_.put()); FAILED(got) || !webview_) {
+    return Unexpected(
+        step_failed("get the web view of the WebView2 controller", FAILED(got) ? got : E_POINTER));
+  }
+  return {};
+}
+
+Status EngineWebView::apply_settings() {
+  ComPtr<ICoreWebView2Settings> settings;
+  if (const HRESULT got = webview_->get_Settings(settings.put()); FAILED(got) || !settings) {
+    return Unexpected(step_failed("get the WebView2 settings", FAILED(got) ? got : E_POINTER));
+  }
+  for (const EngineSettingValue& value : attributes_.engine.settings) {
+    apply_setting(settings.get(), value);
+  }
+  if (attributes_.engine.user_agent) {
+    if (auto v2 = settings.query<ICoreWebView2Settings2>()) {
+      v2->put_UserAgent(to_wide(*attributes_.engine.user_agent).c_str());
+    }
+  }
+  return {};
+}
+
+Status EngineWebView::add_scripts() {
+  // One at a time, in order, each confirmed before the next.
+  for (const std::string& script : attributes_.document_start_scripts) {
+    // Shared with the handler, which may outlive a wait that ended early.
+    struct Outcome {
+      bool done = false;
+      HRESULT result = S_OK;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                                HRESULT, LPCWSTR>([outcome](HRESULT result, LPCWSTR /*id*/) {
+      outcome->done = true;
+      outcome->result = result;
+      return S_OK;
+    });
+    const std::wstring source = to_wide(script);
+    HRESULT added = webview_->AddScriptToExecuteOnDocumentCreated(source.c_str(), handler.get());
+    if (SUCCEEDED(added)) {
+      if (auto waited = wait_for(outcome->done, "add a page script"); !waited) return waited;
+      added = outcome->result;
+    }
+    if (FAILED(added)) return Unexpected(step_failed("add a page script", added));
+  }
+  return {};
+}
+
+Status EngineWebView::connect_events() {
+  EventRegistrationToken token{};
+  for (const CustomScheme& scheme : attributes_.schemes) {
+    const std::wstring filter = to_wide(scheme_filter(scheme.name));
+    if (const HRESULT added = webview_->AddWebResourceRequestedFilter(
+            filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+        FAILED(added)) {
+      return Unexpected(step_failed("filter the requests of " + scheme.name, added));
+    }
+  }
+  auto on_resource = make_handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                                  ICoreWebView2WebResourceRequestedEventArgs*>(
+      [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        answer_resource(args);
+        return S_OK;
+      });
+  if (const HRESULT added = webview_->add_WebResourceRequested(on_resource.get(), &token);
+      FAILED(added)) {
+    return Unexpected(step_failed("handle web-resource requests", added));
+  }
+  if (attributes_.on_message) {
+    auto on_message = make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                                   ICoreWebView2WebMessageReceivedEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+          deliver_message(args);
+          return S_OK;
+        });
+    if (const HRESULT added = webview_->add_WebMessageReceived(on_message.get(), &token);
+        FAILED(added)) {
+      return Unexpected(step_failed("receive web messages", added));
+    }
+  }
+  if (attributes_.new_window == NewWindowPolicy::kOpenNothing) {
+    auto on_new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                                      ICoreWebView2NewWindowRequestedEventArgs*>(
+        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+          // Handled, with no web view given: nothing opens.
+          return args->put_Handled(TRUE);
+        });
+    if (const HRESULT added = webview_->add_NewWindowRequested(on_new_window.get(), &token);
+        FAILED(added)) {
+      return Unexpected(step_failed("handle new-window requests", added));
+    }
+  }
+  if (attributes_.page_close == PageClosePolicy::kDropWebView) {
+    auto on_close =
+        make_handler<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>(
+            [this](ICoreWebView2*, IUnknown*) {
+              if (on_page_close_) on_page_close_();
+              return S_OK;
+            });
+    if (const HRESULT added = webview_->add_WindowCloseRequested(on_close.get(), &token);
+        FAILED(added)) {
+      return Unexpected(step_failed("handle window-close requests", added));
+    }
+  }
+  return {};
+}
+
+Status EngineWebView::take_file_drops() {
+  if (!attributes_.drag_drop_enabled) return {};
+  // The host and every window the engine made in it: the engine's own drop
+  // targets go, ours come.
+  drop_windows_.push_back(hwnd());
+  EnumChildWindows(
+      hwnd(),
+      [](HWND child, LPARAM windows) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(windows)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&drop_windows_));
+  *file_drops_.put() = new FileDropTarget(GetAncestor(hwnd(), GA_ROOT), attributes_.on_drag);
+  for (HWND window : drop_windows_) {
+    RevokeDragDrop(window);
+    if (const HRESULT registered = RegisterDragDrop(window, file_drops_.get());
+        FAILED(registered)) {
+      return Unexpected(step_failed("take over file drops", registered));
+    }
+  }
+  return {};
+}
+
+void EngineWebView::answer_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.put())) || !request) return;
+  SchemeRequest plain = read_request(request.get());
+  const auto name = scheme_of_address(plain.uri);
+  auto scheme = std::ranges::find_if(
+      attributes_.schemes, [&](const CustomScheme& s) { return name && s.name == *name; });
+  if (scheme == attributes_.schemes.end()) return;  // not ours: the engine goes on
+
+  auto pending = std::make_shared<PendingResource>();
+  pending->args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>(args);
+  pending_.push_back(pending);
+  std::weak_ptr<PendingResource> weak = pending;
+  scheme->handler(std::move(plain), [this, weak](SchemeResponse response) {
+    auto held = weak.lock();
+    if (!held || held->answered) return;
+    held->answered = true;
+    give_response(environment_.get(), held->args.get(), response);
+    if (held->deferral) held->deferral->Complete();
+    std::erase(pending_, held);
+  });
+  // Not answered while the handler ran: the engine waits for the answer,
+  // or, when none comes, until the web view goes.
+  if (!pending->answered) pending->args->GetDeferral(pending->deferral.put());
+}
+
+void EngineWebView::deliver_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  PostedMessage message;
+  LPWSTR text = nullptr;
+  if (SUCCEEDED(args->TryGetWebMessageAsString(&text))) {
+    message.text = take_text(text);
+  } else if (text = nullptr; SUCCEEDED(args->get_WebMessageAsJson(&text))) {
+    message.text = take_text(text);
+  }
+  text = nullptr;
+  if (SUCCEEDED(args->get_Source(&text))) message.source_url = take_text(text);
+  // The engine does not say which document of the page posted.
+  message.frame = PostingFrame::kUnknown;
+  // The engine's messages carry no reply: the answer is a script run in the
+  // page.
+  ComPtr<ICoreWebView2> view = webview_;
+  message.respond = [view, answered = std::make_shared<bool>(false)](MessageAnswer answer) {
+    if (*answered || !view) return;
+    *answered = true;
+    view->ExecuteScript(to_wide(bridge::answer_script(answer)).c_str(), nullptr);
+  };
+  attributes_.on_message(std::move(message));
+}
+
+void EngineWebView::evaluate_script(std::string_view script) {
+  if (webview_) webview_->ExecuteScript(to_wide(script).c_str(), nullptr);
+}
+
+std::string EngineWebView::url() const {
+  LPWSTR source = nullptr;
+  if (!webview_ || FAILED(webview_->get_Source(&source))) return {};
+  return take_text(source);
+}
+
+void EngineWebView::fit(const RECT& client) {
+  if (hwnd() != nullptr) {
+    MoveWindow(hwnd(), client.left, client.top, client.right - client.left,
+               client.bottom - client.top, TRUE);
+  }
+}
+
+LRESULT EngineWebView::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SIZE && controller_) {
+    RECT bounds{};
+    GetClientRect(hwnd(), &bounds);
+    controller_->put_Bounds(bounds);
+    return 0;
+  }
+  return BaseWindow::handle_message(message, wparam, lparam);
+}
+
+}  // namespace velmora::platform::win32::wv2

@@ -1,0 +1,67 @@
+// One web view of the engine, hosted in a child window that fills its
+// top-level window's client area. Everything it is made with comes from
+// the core through WebViewAttributes; this class only maps those values
+// onto the engine's calls.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/base_window.h"
+#include "platform/win32/runtime_detection.h"
+#include "platform/win32/webview2/com.h"
+#include "platform/win32/webview2/webview2.h"
+
+namespace velmora::platform::win32::wv2 {
+
+class FileDropTarget;
+struct PendingResource;
+
+class EngineWebView final : public WebView, private BaseWindow {
+ public:
+  // Creates the host window in `parent`, then the environment, the
+  // controller and the web view, waiting for each while the thread's window
+  // messages keep flowing. A failure names the step that failed.
+  // `on_page_close` runs when the page asks to close its window and the
+  // core drops the web view then; it must not destroy this object at once.
+  static Expected<std::unique_ptr<EngineWebView>> create(const LoadedEngine& engine, HWND parent,
+                                                         WebViewAttributes attributes,
+                                                         std::function<void()> on_page_close);
+  ~EngineWebView() override;
+
+  const std::string& label() const override { return attributes_.label; }
+  void evaluate_script(std::string_view script) override;
+  std::string url() const override;
+
+  // Fits the host window, and with it the web view, to `client`.
+  void fit(const RECT& client);
+
+ private:
+  EngineWebView(WebViewAttributes attributes, std::function<void()> on_page_close);
+  Status create_environment(const LoadedEngine& engine);
+  Status create_controller();
+  Status apply_settings();
+  Status add_scripts();
+  Status connect_events();
+  Status take_file_drops();
+  void answer_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
+  void deliver_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+  LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+  WebViewAttributes attributes_;
+  std::function<void()> on_page_close_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> webview_;
+  // Requests whose answer comes later, or never; released with the view.
+  std::vector<std::shared_ptr<PendingResource>> pending_;
+  std::vector<HWND> drop_windows_;
+  ComPtr<FileDropTarget> file_drops_;
+};
+
+}  // namespace velmora::platform::win32::wv2

@@ -1,0 +1,95 @@
+// The engine's COM interfaces as C++ declarations, made from the table in
+// webview2_interfaces.inc, plus the few value types and the entry points
+// they need. Only what the client uses is here.
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+#include <objidl.h>
+#include <unknwn.h>
+
+#include <cstdint>
+
+namespace velmora::platform::win32::wv2 {
+
+// Passed by pointer to add_<Event>, by value to remove_<Event>.
+struct EventRegistrationToken {
+  std::int64_t value;
+};
+
+// The engine's enums are 32 bits wide; only the values the client passes
+// are named.
+enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT : std::int32_t {
+  COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL = 0,
+};
+enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {};
+enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {};
+enum COREWEBVIEW2_PDF_TOOLBAR_ITEMS : std::int32_t {};
+enum COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND : std::int32_t {};
+
+// Interfaces that appear in parameters only; the client never calls them.
+struct ICoreWebView2AcceleratorKeyPressedEventHandler;
+struct ICoreWebView2BrowserProcessExitedEventHandler;
+struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
+struct ICoreWebView2CapturePreviewCompletedHandler;
+struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
+struct ICoreWebView2ContentLoadingEventHandler;
+struct ICoreWebView2ContextMenuItem;
+struct ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler;
+struct ICoreWebView2DevToolsProtocolEventReceiver;
+struct ICoreWebView2DocumentTitleChangedEventHandler;
+struct ICoreWebView2FocusChangedEventHandler;
+struct ICoreWebView2HistoryChangedEventHandler;
+struct ICoreWebView2MoveFocusRequestedEventHandler;
+struct ICoreWebView2NavigationCompletedEventHandler;
+struct ICoreWebView2NavigationStartingEventHandler;
+struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
+struct ICoreWebView2PermissionRequestedEventHandler;
+struct ICoreWebView2PointerInfo;
+struct ICoreWebView2PrintSettings;
+struct ICoreWebView2ProcessFailedEventHandler;
+struct ICoreWebView2ProcessInfoCollection;
+struct ICoreWebView2ProcessInfosChangedEventHandler;
+struct ICoreWebView2ScriptDialogOpeningEventHandler;
+struct ICoreWebView2SourceChangedEventHandler;
+struct ICoreWebView2WindowFeatures;
+struct ICoreWebView2ZoomFactorChangedEventHandler;
+
+// The table's interfaces, declared first so that any may name any other.
+#define VELMORA_WV2_INTERFACE(name, ...) struct name;
+#define VELMORA_WV2_METHOD(name, parameters)
+#define VELMORA_WV2_END(name)
+#include "platform/win32/webview2/webview2_interfaces.inc"
+#undef VELMORA_WV2_INTERFACE
+#undef VELMORA_WV2_METHOD
+#undef VELMORA_WV2_END
+
+// Each interface: its base, its IID as kIid, its own methods in order. COM
+// objects end through Release, never through delete on an interface, so
+// the interfaces have no destructor, as their ABI has none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#define VELMORA_WV2_INTERFACE(name, base, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
+  struct name : base {                                                                \
+    static constexpr IID kIid{d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}};
+#define VELMORA_WV2_METHOD(name, parameters) virtual HRESULT STDMETHODCALLTYPE name parameters = 0;
+#define VELMORA_WV2_END(name) \
+  }                           \
+  ;
+#include "platform/win32/webview2/webview2_interfaces.inc"
+#undef VELMORA_WV2_INTERFACE
+#undef VELMORA_WV2_METHOD
+#undef VELMORA_WV2_END
+#pragma GCC diagnostic pop
+
+// The engine library's entry point, looked up by this name in the runtime's
+// engine DLL. runtime_type: 0 an installed runtime, 1 a fixed-version
+// folder. check_running_instance: hand creation to a runtime already running
+// for the same user-data folder.
+inline constexpr char kEngineEntryPoint[] = "CreateWebViewEnvironmentWithOptionsInternal";
+using EngineEntryPoint = HRESULT(STDMETHODCALLTYPE*)(
+    bool check_running_instance, int runtime_type, PCWSTR user_data_folder,
+    IUnknown* environment_options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environment_created);
+
+}  // namespace velmora::platform::win32::wv2

@@ -1,0 +1,312 @@
+"""velmora.exe under Wine with the stand-in engine installed as the runtime,
+in a fresh prefix: the calls it makes into the engine and their values, the
+window it shows, the answers of the asset server and the IPC handler, the
+message channel, new-window and window-close requests, a file drop, the
+exit; a failing environment ends the start with the fatal stop.
+
+Environment: VELMORA_EXE, VELMORA_WINDOW_PROBE, VELMORA_STANDIN_ENGINE (the
+stand-in's DLL), VELMORA_START_PAGE (the start page as built),
+VELMORA_APP_URL (the web application's address), VELMORA_WINE_ARTIFACTS."""
+
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import time
+import unittest
+
+from test_missing_runtime import WineTestCase, procs
+
+RUNTIME_CLIENT = r"HKCU\Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+RUNTIME_FOLDER = r"C:\runtime\120.0.2210.91"
+ARGUMENTS = ("--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+             "--autoplay-policy=no-user-gesture-required")
+# Every setting the engine is given, and its value.
+SETTINGS = {
+    "put_IsStatusBarEnabled": False,
+    "put_AreDefaultContextMenusEnabled": True,
+    "put_IsZoomControlEnabled": False,
+    "put_IsPinchZoomEnabled": False,
+    "put_AreDevToolsEnabled": False,
+    "put_IsScriptEnabled": True,
+    "put_IsGeneralAutofillEnabled": True,
+    "put_IsSwipeNavigationEnabled": False,
+    "put_IsNonClientRegionSupportEnabled": True,
+}
+REFUSAL = "Command plugin:window|start_dragging not allowed by ACL"
+WAIT = 60.0
+
+
+def windows_path(path):
+    """A Linux path as Wine's Z: drive shows it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class StandInRun:
+    """One run of velmora.exe with the stand-in: its log and its cues."""
+
+    def __init__(self, case, extra_env=None):
+        self.case = case
+        folder = pathlib.Path(case.prefix.folder)
+        self.log = folder / f"standin-{time.monotonic_ns()}.log"
+        self.cues = folder / f"cues-{time.monotonic_ns()}.txt"
+        self.log.touch()
+        self.cues.touch()
+        env = dict(case.prefix.env, LANG="de_DE.UTF-8", LC_ALL="de_DE.UTF-8",
+                   VELMORA_STANDIN_LOG=windows_path(self.log),
+                   VELMORA_STANDIN_CUES=windows_path(self.cues), **(extra_env or {}))
+        self.stderr = open(os.path.join(case.artifacts, "velmora-stderr.log"), "w+")
+        case.addCleanup(self.stderr.close)
+        self.process = subprocess.Popen(["/usr/lib/wine/wine64", case.exe], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr,
+                                        start_new_session=True)
+        case.addCleanup(lambda: self.process.poll() is None and
+                        procs.end_process_group(self.process))
+        self.exchange = 0
+
+    def entries(self):
+        return [json.loads(line) for line in self.log.read_text().splitlines() if line]
+
+    def wait_for(self, predicate, what):
+        found = procs.wait_until(lambda: [e for e in self.entries() if predicate(e)], WAIT)
+        self.case.assertTrue(found, f"the stand-in never logged {what}; log: {self.entries()}")
+        return found
+
+    def cue(self, cue):
+        with open(self.cues, "a") as cues:
+            cues.write(json.dumps(cue) + "\n")
+
+    def request(self, **cue):
+        self.exchange += 1
+        self.cue(dict(cue, cue="request", exchange=self.exchange))
+        return self.exchange
+
+    def response(self, exchange):
+        return self.wait_for(lambda e: e.get("event") == "response" and
+                             e.get("exchange") == exchange, f"a response to {exchange}")[0]
+
+    def report(self):
+        self.stderr.seek(0)
+        return self.stderr.read()
+
+    def exit_code(self):
+        try:
+            return self.process.wait(60)
+        except subprocess.TimeoutExpired:
+            self.case.fail("velmora.exe did not end")
+
+
+def header_map(block):
+    headers = {}
+    for line in block.split("\r\n"):
+        if line:
+            name, value = line.split(": ", 1)
+            headers[name.lower()] = value
+    return headers
+
+
+class EngineBinding(WineTestCase):
+    # Room for the window at a scale of 1.5.
+    display_size = (2560, 1600)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        library = (pathlib.Path(cls.prefix.folder) / "drive_c" / "runtime" / "120.0.2210.91" /
+                   "EBWebView" / "x64")
+        library.mkdir(parents=True)
+        shutil.copy(os.environ["VELMORA_STANDIN_ENGINE"], library / "EmbeddedBrowserWebView.dll")
+        cls.prefix.reg_add(RUNTIME_CLIENT, "EBWebView", RUNTIME_FOLDER)
+
+    def probe_geometry(self, title="Velmora"):
+        result = self.prefix.run([self.probe, "--geometry", title])
+        if result.returncode != 0:
+            return None
+        return {line.split()[0]: [int(v) for v in line.split()[1:]]
+                for line in result.stdout.splitlines()}
+
+    def close_window(self):
+        window = self.display.run(["xdotool", "search", "--name", "^Velmora$"]).split()[0]
+        self.display.run(["xdotool", "windowactivate", "--sync", window], check=False)
+        self.display.run(["xdotool", "key", "alt+F4"])
+
+    def test_engine_calls_window_answers_and_exit(self):
+        run = StandInRun(self)
+        run.wait_for(lambda e: e.get("call") == "Navigate", "the navigation")
+        calls = run.entries()
+        names = [e.get("call") for e in calls if "call" in e]
+
+        # The environment: installed runtime, the argument text, the user's
+        # display language, the profile folder.
+        created = calls[0]
+        self.assertEqual(created["call"], "CreateWebViewEnvironmentWithOptionsInternal")
+        self.assertEqual(created["runtime_type"], 0)
+        self.assertTrue(created["check_running_instance"])
+        self.assertEqual(created["additional_browser_arguments"], ARGUMENTS)
+        self.assertEqual(created["language"], "de-DE")
+        self.assertRegex(created["user_data_folder"],
+                         r"^C:\\users\\[^\\]+\\AppData\\Local\\com\.zorvan\.capsule$")
+
+        # The controller: private mode off, on the host window; its bounds
+        # are the window's client area.
+        self.assertEqual(names[1:5], ["CreateCoreWebView2ControllerOptions",
+                                      "put_IsInPrivateModeEnabled",
+                                      "CreateCoreWebView2ControllerWithOptions",
+                                      "put_Bounds"])
+        self.assertFalse(calls[2]["value"])
+        self.assertEqual(calls[3]["parent_class"], "VelmoraWebViewHost")
+        self.assertEqual(calls[4]["bounds"], [0, 0, 1200, 800])
+
+        # Every setting with its value, and nothing else set.
+        puts = {e["call"]: e["value"] for e in calls if e.get("call", "").startswith("put_Is") or
+                e.get("call", "").startswith("put_Are")}
+        puts.pop("put_IsInPrivateModeEnabled")
+        self.assertEqual(puts, SETTINGS)
+        self.assertNotIn("put_UserAgent", names)
+        self.assertEqual([e for e in calls if e.get("implemented") is False], [])
+
+        # The page scripts before the filters, the handlers and the
+        # navigation, which comes last.
+        scripts = [e["script"] for e in calls if e.get("call") == "AddScriptToExecuteOnDocumentCreated"]
+        self.assertGreaterEqual(len(scripts), 4)
+        self.assertIn("chrome.webview.postMessage", scripts[0])
+        last_script = max(i for i, n in enumerate(names) if n == "AddScriptToExecuteOnDocumentCreated")
+        self.assertLess(last_script, names.index("AddWebResourceRequestedFilter"))
+        filters = [(e["uri"], e["context"]) for e in calls
+                   if e.get("call") == "AddWebResourceRequestedFilter"]
+        self.assertCountEqual(filters, [("http://velmora.localhost/*", 0),
+                                        ("http://ipc.localhost/*", 0)])
+        for handler in ["add_WebResourceRequested", "add_WebMessageReceived",
+                        "add_NewWindowRequested", "add_WindowCloseRequested"]:
+            self.assertIn(handler, names)
+        self.assertEqual(names[-1], "Navigate")
+        self.assertEqual(calls[-1]["uri"], os.environ["VELMORA_APP_URL"])
+
+        # The window: 1200 x 800 at 100 %, centred on the work area, with
+        # its icon as the window manager sees it, titled "Velmora".
+        geometry = procs.wait_until(self.probe_geometry, WAIT)
+        self.display.screenshot(os.path.join(self.artifacts, "engine-binding-window.png"))
+        self.assertEqual(geometry["client"], [1200, 800])
+        left, top, right, bottom = geometry["window"]
+        work = geometry["work"]
+        self.assertLessEqual(abs((left - work[0]) - (work[2] - right)), 1)
+        self.assertLessEqual(abs((top - work[1]) - (work[3] - bottom)), 1)
+        x_window = self.display.run(["xdotool", "search", "--name", "^Velmora$"]).split()[0]
+        icon = self.display.run(["xprop", "-id", x_window, "_NET_WM_ICON"])
+        self.assertRegex(icon, r"^_NET_WM_ICON\(CARDINAL\) = \s*Icon \(\d+ x \d+\)")
+
+        # The asset server behind the app-local origin.
+        answer = run.response(run.request(method="GET", uri="http://velmora.localhost/",
+                                          headers={"Accept": "text/html"}))
+        self.assertEqual(answer["status"], 200)
+        self.assertEqual(answer["reason"], "OK")
+        self.assertTrue(header_map(answer["headers"])["content-type"].startswith("text/html"))
+        self.assertEqual(answer["body"].encode(),
+                         pathlib.Path(os.environ["VELMORA_START_PAGE"]).read_bytes())
+
+        # The IPC handler, with the key the page scripts carry.
+        key = re.search(r'var invokeKey = "([^"]{20})"', "\n".join(scripts)).group(1)
+        ipc = dict(method="POST", uri="http://ipc.localhost/plugin%3Awindow%7Cstart_dragging",
+                   body="{}")
+        ipc_headers = {"Content-Type": "application/json", "x-velmora-callback": "1",
+                       "x-velmora-error": "2", "Origin": "http://velmora.localhost"}
+        answer = run.response(run.request(**ipc, headers=dict(ipc_headers,
+                                                              **{"x-velmora-invoke-key": key})))
+        self.assertEqual(answer["status"], 200)
+        headers = header_map(answer["headers"])
+        self.assertEqual(headers["x-velmora-response-status"], "error")
+        self.assertEqual(headers["content-type"], "application/json")
+        self.assertEqual(answer["body"], json.dumps(REFUSAL))
+
+        # A wrong key: the request is held, never answered.
+        wrong = run.request(**ipc, headers=dict(ipc_headers,
+                                                **{"x-velmora-invoke-key": "W" * 20}))
+        run.wait_for(lambda e: e.get("call") == "GetDeferral" and e.get("exchange") == wrong,
+                     "the wrong-key request held")
+        time.sleep(2)
+        self.assertFalse([e for e in run.entries()
+                          if e.get("exchange") == wrong and e.get("event") == "response"])
+        self.assertIn("invoke key did not match", run.report())
+        self.assertNotIn(key, run.report())
+
+        # The message channel: the refusal as a script that runs the error
+        # callback in the page.
+        message = {"cmd": "plugin:window|start_dragging", "callback": 7, "error": 8,
+                   "payload": {}, "options": {}, "__VELMORA_INVOKE_KEY__": key}
+        run.cue({"cue": "message", "text": json.dumps(message),
+                 "source": os.environ["VELMORA_APP_URL"]})
+        executed = run.wait_for(lambda e: e.get("call") == "ExecuteScript", "the channel's answer")
+        self.assertIn("runCallback(8,", executed[0]["script"])
+        self.assertIn(json.dumps(REFUSAL), executed[0]["script"])
+
+        # A new window: handled, and no web view given to it.
+        run.cue({"cue": "new-window", "uri": "https://example.com/"})
+        outcome = run.wait_for(lambda e: e.get("event") == "new-window", "the new-window outcome")
+        self.assertEqual(outcome[0], {"event": "new-window", "handled": True,
+                                      "window_given": False, "opens_window": False})
+
+        # A file dropped in the middle of the window: taken by the client,
+        # never by the engine's own drop target.
+        self.display.run(["xdotool", "mousemove", str((left + right) // 2),
+                          str((top + bottom) // 2)])
+        run.cue({"cue": "drop", "paths": [r"C:\users\Public\dropped.txt"]})
+        done = run.wait_for(lambda e: e.get("event") == "drop-done", "the end of the drop")
+        self.assertEqual(done[0]["result"], 0x00040100, done)  # DRAGDROP_S_DROP
+        self.assertEqual(done[0]["effect"], 1)  # DROPEFFECT_COPY, from the client's target
+        self.assertFalse([e for e in run.entries() if e.get("event") == "engine-drop-target"])
+
+        # The page closes its window: the web view goes, the window stays.
+        run.cue({"cue": "window-close"})
+        closed = run.wait_for(lambda e: e.get("call") == "Close", "the controller's close")
+        self.assertTrue(closed[0]["parent_exists"])
+        time.sleep(1)
+        self.assertIsNone(run.process.poll())
+        children = self.probe_window("Velmora")
+        self.assertIsNotNone(children)
+        self.assertEqual([child for child in children[1:] if child[1] == "VelmoraWebViewHost"], [])
+
+        # Closing the window ends the program normally.
+        self.close_window()
+        self.assertEqual(run.exit_code(), 0, run.report())
+
+    def test_failing_environment_is_a_fatal_stop(self):
+        run = StandInRun(self, {"VELMORA_STANDIN_FAIL": "environment"})
+        code = run.exit_code()
+        report = run.report()
+        self.assertEqual(code, 101, report)
+        self.assertIn("Failed to setup app: ", report)
+        self.assertIn("cannot create the WebView2 environment", report)
+
+
+class EngineBindingAtScale(EngineBinding):
+    """The same program in a prefix whose display scale is 1.5 (144 DPI),
+    set before the program first runs there."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        result = cls.prefix.run(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                                 "/t", "REG_DWORD", "/d", "144", "/f"])
+        if result.returncode != 0:
+            raise RuntimeError(f"cannot set the display scale: {result.stderr}")
+
+    # Only the scale's own case runs here.
+    test_engine_calls_window_answers_and_exit = None
+    test_failing_environment_is_a_fatal_stop = None
+
+    def test_window_at_a_scale_of_one_and_a_half(self):
+        run = StandInRun(self)
+        run.wait_for(lambda e: e.get("call") == "Navigate", "the navigation")
+        geometry = procs.wait_until(self.probe_geometry, WAIT)
+        self.assertEqual(geometry["dpi"], [144], geometry)
+        self.assertEqual(geometry["client"], [1800, 1200], geometry)
+        bounds = [e["bounds"] for e in run.entries() if e.get("call") == "put_Bounds"]
+        self.assertEqual(bounds[0], [0, 0, 1800, 1200])
+        self.close_window()
+        self.assertEqual(run.exit_code(), 0, run.report())
+
+
+if __name__ == "__main__":
+    unittest.main()
