@@ -3,8 +3,8 @@
 #   velmora_fuzz_target(fuzz_url SOURCES url_fuzzer.cpp DEPS velmora_url)
 #
 # Target names start with "fuzz_" so that scripts/fuzz.sh finds and runs them.
-# A folder may keep seed inputs in corpus/ beside its sources; the script
-# starts each run from them.
+# Seed inputs live in fuzz/corpus/<target>; the script starts each run
+# from them.
 #
 # Fuzz builds are their own build folder (scripts/fuzz.sh configures one with
 # tests and benchmarks off): the project libraries a fuzz target links are

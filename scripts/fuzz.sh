@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (the fuzz_* targets of fuzz/*/) with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs each one for the
-# given number of seconds (default 30). A folder's corpus/ seeds its target;
+# given number of seconds (default 30). fuzz/corpus/<target> seeds a target;
 # new inputs go to build-fuzz/corpus/<target>, crashes to
 # build-fuzz/crashes/<target>. Exits non-zero when a target fails.
 #
@@ -18,12 +18,16 @@ if ! [[ $seconds =~ ^[0-9]+$ ]]; then
   exit 2
 fi
 
+# The fuzz build instruments the project libraries, and build-time tools
+# (the start page, the asset table) link some of them too, so every program
+# of this build links the sanitizer and coverage runtimes.
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELMORA_TEST_WEBAPP=ON -DVELMORA_APP_URL="${VELMORA_APP_URL:-}" \
   -DVELMORA_WARNINGS_AS_ERRORS=ON \
   -DVELMORA_BUILD_FUZZ=ON -DVELMORA_BUILD_GTK=OFF \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=fuzzer-no-link,address,undefined \
   -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
 
 # Every fuzz_* target the build knows, or the ones named on the command line.
@@ -51,10 +55,10 @@ for target in "${targets[@]}"; do
   work_corpus="$build/corpus/$target"
   crashes="$build/crashes/$target"
   mkdir -p "$work_corpus" "$crashes"
-  # The seed corpus sits beside the target's sources: fuzz/<folder>/corpus.
-  folder=$(basename "$(dirname "$binary")")
+  # The committed seeds: fuzz/corpus/<target>. libFuzzer writes new inputs
+  # to the first folder only, so the committed seeds stay as they are.
   corpora=("$work_corpus")
-  [[ -d $root/fuzz/$folder/corpus ]] && corpora+=("$root/fuzz/$folder/corpus")
+  [[ -d $root/fuzz/corpus/$target ]] && corpora+=("$root/fuzz/corpus/$target")
 
   echo "== $target: ${seconds}s, corpus ${corpora[*]}"
   if ! "$binary" -max_total_time="$seconds" -print_final_stats=1 \

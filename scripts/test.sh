@@ -2,7 +2,8 @@
 # Sets up the project, builds it and runs every check: unit, conformance and
 # end-to-end tests (the real client under Xvfb, and the page contract in
 # Chromium), formatting, clang-tidy, a Release build, the unit and conformance
-# tests under ASan + UBSan, the Windows program under Wine, and both packages.
+# tests under ASan + UBSan, a short fuzz run of every target, the Windows
+# program under Wine, and both packages.
 # Each stage's time is printed; a failed stage fails the run, after the
 # stages that do not depend on it have run too.
 set -euo pipefail
@@ -43,6 +44,9 @@ stage "clang-tidy" "$root/scripts/lint.sh" "$root/build"
 stage "Release build" "$root/scripts/setup.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
   -DVELMORA_BUILD_TESTS=OFF
 stage "sanitized unit and conformance tests" "$root/scripts/test-sanitized.sh" "$root/build-sanitize"
+# Every libFuzzer target built with ASan + UBSan and run for 10 s from its
+# seeds (scripts/fuzz-campaign.sh runs the long campaign).
+stage "fuzz smoke" "$root/scripts/fuzz.sh" 10
 # Further stages go here, one `stage` line each.
 stage "Windows build and tests under Wine" "$root/scripts/test-windows.sh"
 # The Debian package and the Windows installer, made and checked; installs and

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "shell/bridge/channel_message.h"
 #include "shell/bridge/names.h"
@@ -15,6 +16,15 @@ namespace {
 // The source the engine names; the fuzzed part is the posted text.
 const std::string kSource = "https://localhost:47443/";
 
+// A text the top-level document posted.
+velmora::platform::PostedMessage posted(std::string text) {
+  velmora::platform::PostedMessage message;
+  message.text = std::move(text);
+  message.frame = velmora::platform::PostingFrame::kTopLevel;
+  message.source_url = kSource;
+  return message;
+}
+
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
@@ -24,9 +34,10 @@ const std::string kSource = "https://localhost:47443/";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  auto parsed = velmora::bridge::parse_channel_message({text, kSource});
+  auto parsed = velmora::bridge::parse_channel_message(posted(text));
   if (!parsed) {
-    (void)velmora::bridge::console_error_script(parsed.error().message);
+    (void)velmora::bridge::answer_script(
+        velmora::bridge::console_error_answer(parsed.error().message));
     return 0;
   }
   const velmora::bridge::Envelope& envelope = parsed->envelope;
@@ -42,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {"payload", payload},
       {"options", {{"headers", headers}}},
       {std::string(velmora::bridge::names::kInvokeKeyField), envelope.invoke_key}};
-  auto again = velmora::bridge::parse_channel_message({message.dump(), kSource});
+  auto again = velmora::bridge::parse_channel_message(posted(message.dump()));
   if (!again) fail("a written-out message does not parse");
   if (again->request.command_key != request.command_key ||
       again->envelope.invoke_key != envelope.invoke_key) {
@@ -55,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again->request.headers != request.headers) fail("the headers changed");
   if (!(again->request.page_url == request.page_url)) fail("the source changed");
 
-  (void)velmora::bridge::callback_script(velmora::acl::Reply::ok(payload), envelope.callback,
-                                         envelope.error);
+  (void)velmora::bridge::answer_script(velmora::bridge::callback_answer(
+      velmora::acl::Reply::ok(payload), envelope.callback, envelope.error));
   return 0;
 }

@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       json ? velmora::acl::Reply::ok(*json)
            : velmora::acl::Reply::ok_bytes(std::get<std::vector<std::uint8_t>>(gated.body));
   (void)velmora::bridge::scheme_reply(reply);
-  (void)velmora::bridge::callback_script(reply, envelope.callback, envelope.error);
+  (void)velmora::bridge::answer_script(
+      velmora::bridge::callback_answer(reply, envelope.callback, envelope.error));
   return 0;
 }

@@ -259,6 +259,10 @@ class OsServices {
   virtual Status random_bytes(std::span<std::uint8_t> out) = 0;
   // The per-user local application-data folder, when it can be determined.
   virtual std::optional<std::filesystem::path> local_app_data_folder() = 0;
+  // Creates a file in `folder` and removes it again; fails with the system's
+  // text when the folder does not take new files (permissions, a read-only
+  // file system), which holds for a privileged user as well.
+  virtual Status probe_folder_writable(const std::filesystem::path& folder) = 0;
   // The locale name of the user's display language, e.g. "en-US".
   virtual std::string ui_language() = 0;
   // Shows the dialog modally and returns when the user dismissed it; the

@@ -2,6 +2,10 @@
 line naming the failure on its standard error stream and ends with exit
 code 101, without a window."""
 
+import os
+import pathlib
+import shutil
+import tempfile
 import unittest
 
 from harness import client as client_module
@@ -9,6 +13,13 @@ from harness.testcase import ClientTestCase, EXIT_LIMIT
 
 IDENTIFIER = "com.zorvan.capsule"
 FATAL_EXIT_CODE = 101
+NOBODY = 65534  # an ordinary user: root writes into folders whatever their mode says
+
+# Runs the rest of the command line with its first argument made a read-only
+# mount, in the client's private mount namespace, so even root cannot write there.
+READ_ONLY_MOUNT = ["sh", "-c",
+                   'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"',
+                   "sh"]
 
 
 class FatalStop(ClientTestCase):
@@ -62,6 +73,45 @@ class FatalStop(ClientTestCase):
                 self.assertFatalStop(
                     client, f"Failed to setup app: cannot create the profile folder {profile}: ")
                 self.assertTrue(blocker.is_file(), "the client replaced the file in its way")
+
+    def test_existing_profile_folder_that_takes_no_files(self):
+        # Each case: how the folder is made read-only, the command prefix
+        # that runs the client, and the system's text for the refusal.
+        cases = {
+            "folder without write permission, ordinary user": (
+                lambda profile: profile.chmod(0o555),
+                lambda profile: ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                                 "--clear-groups"],
+                "Permission denied"),
+            "read-only file system, even for root": (
+                lambda profile: None,
+                lambda profile: [*READ_ONLY_MOUNT, str(profile)],
+                "Read-only file system"),
+        }
+        for name, (lock, prefix, reason) in cases.items():
+            with self.subTest(name):
+                # Outside the session's private folder, so that the ordinary
+                # user reaches it; everything in it belongs to that user.
+                home = pathlib.Path(tempfile.mkdtemp(prefix="velmora-e2e-ro-"))
+                self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+                home.chmod(0o755)
+                client_module.make_home(home)
+                profile = home / ".local/share" / IDENTIFIER
+                profile.mkdir()
+                (profile / "kept").write_text("what an earlier run left\n")
+                for path in [home, *home.rglob("*")]:
+                    os.chown(path, NOBODY, NOBODY)
+                lock(profile)
+                client = client_module.Client(
+                    [*prefix(profile), self.client_path], self.session.certs.bundle,
+                    self.session.display.env(), home)
+                self.addCleanup(client.stop)
+                client.start()
+                line = self.assertFatalStop(client, "Failed to setup app: ")
+                self.assertEqual(
+                    line, f"Failed to setup app: cannot write to the profile folder {profile}: {reason}")
+                self.assertEqual(sorted(p.name for p in profile.iterdir()), ["kept"],
+                                 "the client left something behind in the folder")
 
 
 if __name__ == "__main__":

@@ -72,6 +72,9 @@ const PAYLOADS = [
   { payload: 'new Uint8Array([4, 5]).buffer', bytes: [4, 5], json: [4, 5] },
   { payload: 'new DataView(new Uint8Array([6, 7, 8]).buffer, 1)', bytes: [7, 8], json: {} },
   { payload: 'new Uint16Array([258])', bytes: [2, 1], json: { 0: 258 } },
+  // A lone surrogate becomes U+FFFD, as the host reads invalid UTF-8; a pair stays.
+  { payload: '({ s: "a\\uD800b", t: ["\\uDC00"], pair: "\\uD83D\\uDE00" })',
+    json: { s: 'a\uFFFDb', t: ['\uFFFD'], pair: '\u{1F600}' } },
 ];
 
 describe('payload encoding', () => {
@@ -189,4 +192,34 @@ describe('switch to the message channel', () => {
       __VELMORA_INVOKE_KEY__: page.invokeKey,
     });
   });
+});
+
+describe('commands holding lone surrogates', () => {
+  const cases = [
+    { cmd: 'plugin:a\uD800|b', sent: 'plugin:a\uFFFD|b' },
+    { cmd: '\uDFFFgreet\uD83D', sent: '\uFFFDgreet\uFFFD' },
+    { cmd: 'greet\uD83D\uDE00', sent: 'greet\u{1F600}' },
+  ];
+  for (const c of cases) {
+    test(`IPC scheme: ${JSON.stringify(c.cmd)} is sent as ${JSON.stringify(c.sent)}`, async () => {
+      const page = new Page(VARIANTS[0], { server: refuse });
+      assert.deepEqual(await outcome(page.bridge.invoke(c.cmd)), { ok: false, value: JSON.parse(REFUSAL) });
+      assert.equal(page.requests[0].url, IPC_ADDRESS[VARIANTS[0]] + encodeURIComponent(c.sent));
+    });
+
+    test(`message channel: ${JSON.stringify(c.cmd)} is sent as ${JSON.stringify(c.sent)}`, async () => {
+      const page = await channelPage();
+      page.bridge.invoke(c.cmd);
+      assert.equal(page.channelMessages[1].cmd, c.sent);
+    });
+  }
+});
+
+test('a payload the transport cannot encode rejects and leaves no callback behind', async () => {
+  const page = new Page(VARIANTS[0], { server: refuse });
+  const before = page.bridge.callbacks.size;
+  const result = await outcome(page.bridge.invoke('greet', page.run('(() => { const o = {}; o.o = o; return o; })()')));
+  assert.equal(result.ok, false);
+  assert.match(String(result.value), /TypeError/);
+  assert.equal(page.bridge.callbacks.size, before);
 });

@@ -28,6 +28,11 @@ Status FakeOs::random_bytes(std::span<std::uint8_t> out) {
   return {};
 }
 
+Status FakeOs::probe_folder_writable(const std::filesystem::path& /*folder*/) {
+  if (unwritable_folder_text) return make_error(*unwritable_folder_text);
+  return {};
+}
+
 Status FakeOs::show_error_dialog(const ErrorDialog& dialog) {
   dialogs_shown.push_back(dialog);
   return {};

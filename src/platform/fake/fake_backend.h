@@ -53,6 +53,7 @@ class FakeOs final : public OsServices {
  public:
   Status random_bytes(std::span<std::uint8_t> out) override;
   std::optional<std::filesystem::path> local_app_data_folder() override { return app_data; }
+  Status probe_folder_writable(const std::filesystem::path& folder) override;
   std::string ui_language() override { return language; }
   Status show_error_dialog(const ErrorDialog& dialog) override;
   Status open_url(std::string_view url, const std::optional<std::string>& with) override;
@@ -67,6 +68,8 @@ class FakeOs final : public OsServices {
   // of one process give the same bytes.
   std::vector<std::uint8_t> random_source;
   bool fail_random = false;
+  // The system text the write probe fails with; none: every folder takes files.
+  std::optional<std::string> unwritable_folder_text;
   std::vector<ErrorDialog> dialogs_shown;
   std::vector<std::string> opened;  // "url:<u> with:<w>", "path:...", "reveal:..."
 

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -50,6 +51,15 @@ std::optional<std::filesystem::path> GtkOsServices::local_app_data_folder() {
   const gchar* folder = g_get_user_data_dir();
   if (folder == nullptr || *folder == '\0') return std::nullopt;
   return std::filesystem::path(folder);
+}
+
+Status GtkOsServices::probe_folder_writable(const std::filesystem::path& folder) {
+  std::string pattern = (folder / ".write-probe-XXXXXX").string();
+  const int file = g_mkstemp(pattern.data());
+  if (file < 0) return make_error(std::strerror(errno));
+  close(file);
+  if (unlink(pattern.c_str()) != 0) return make_error(std::strerror(errno));
+  return {};
 }
 
 std::string GtkOsServices::ui_language() {

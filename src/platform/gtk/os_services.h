@@ -8,6 +8,7 @@ class GtkOsServices final : public OsServices {
  public:
   Status random_bytes(std::span<std::uint8_t> out) override;
   std::optional<std::filesystem::path> local_app_data_folder() override;
+  Status probe_folder_writable(const std::filesystem::path& folder) override;
   std::string ui_language() override;
   Status show_error_dialog(const ErrorDialog& dialog) override;
   Status open_url(std::string_view url, const std::optional<std::string>& with) override;

@@ -58,6 +58,16 @@ std::optional<std::filesystem::path> Win32OsServices::local_app_data_folder() {
   return std::filesystem::path(folder);
 }
 
+Status Win32OsServices::probe_folder_writable(const std::filesystem::path& folder) {
+  // GetTempFileNameW with no number of its own creates the file it names.
+  wchar_t name[MAX_PATH];
+  if (GetTempFileNameW(folder.c_str(), L"vwp", 0, name) == 0) {
+    return make_error(system_error_text(GetLastError()));
+  }
+  if (!DeleteFileW(name)) return make_error(system_error_text(GetLastError()));
+  return {};
+}
+
 std::string Win32OsServices::ui_language() {
   // Neutral names ("de") are allowed where the language has no region.
   wchar_t name[32] = {};

@@ -4,6 +4,7 @@
 #include "shell/assets/asset_server.h"
 #include "shell/engine/engine_environment.h"
 #include "shell/scheme_names.h"
+#include "support/text/path_text.h"
 #include "window/window_attributes.h"
 
 namespace velmora::runtime {
@@ -26,6 +27,13 @@ Expected<platform::EngineOptions> WindowFactory::engine_options(
   if (options.profile_folder) {
     if (auto made = engine::ensure_profile_folder(*options.profile_folder); !made) {
       return Unexpected(made.error());
+    }
+    // An existing folder may still refuse new files; the engine would then
+    // run without saving cookies or storage, so the start fails here instead.
+    if (auto writable = backend_.os().probe_folder_writable(*options.profile_folder); !writable) {
+      return make_error("cannot write to the profile folder " +
+                        text::path_to_utf8(*options.profile_folder) + ": " +
+                        writable.error().message);
     }
   }
   auto arguments =

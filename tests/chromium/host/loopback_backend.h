@@ -25,6 +25,8 @@ class LoopbackOs final : public platform::OsServices {
   explicit LoopbackOs(std::filesystem::path app_data) : app_data_(std::move(app_data)) {}
   Status random_bytes(std::span<std::uint8_t> out) override;
   std::optional<std::filesystem::path> local_app_data_folder() override { return app_data_; }
+  // The browser under test keeps its own profile; nothing is written here.
+  Status probe_folder_writable(const std::filesystem::path& /*folder*/) override { return {}; }
   std::string ui_language() override { return "en_US.UTF-8"; }
   Status show_error_dialog(const platform::ErrorDialog& dialog) override;
   Status open_url(std::string_view url, const std::optional<std::string>& with) override;

@@ -179,6 +179,13 @@ TEST(Startup, FailuresReportWhatFailed) {
        "error while running the application: cannot open the display"},
       {"window", [](FakeBackend& b) { b.fail_create_window = "no engine"; },
        "Failed to setup app: no engine"},
+      {"read-only profile folder",
+       [](FakeBackend& b) { b.fake_os().unwritable_folder_text = "Read-only file system"; },
+       "Failed to setup app: cannot write to the profile folder " +
+           (std::filesystem::temp_directory_path() /
+            "velmora-startup-test/local/com.zorvan.capsule")
+               .string() +
+           ": Read-only file system"},
       {"runtime", [](FakeBackend& b) { b.runtime_available = false; },
        "Failed to setup app: runtime error: Could not find the webview runtime, make sure it is "
        "installed"},

@@ -97,7 +97,15 @@
         reject(failure);
         unregisterCallback(callback);
       }, true);
-      send({ cmd: cmd, callback: callback, error: error, payload: payload, options: options });
+      // A payload the transport cannot encode (a cycle, a BigInt) throws
+      // here and rejects the promise; its callbacks must not stay behind.
+      try {
+        send({ cmd: cmd, callback: callback, error: error, payload: payload, options: options });
+      } catch (failure) {
+        unregisterCallback(callback);
+        unregisterCallback(error);
+        throw failure;
+      }
     });
   }
 

@@ -45,6 +45,7 @@
   var lowerCase = uncurry(String.prototype.toLowerCase);
   var indexOf = uncurry(String.prototype.indexOf);
   var slice = uncurry(String.prototype.slice);
+  var charCode = uncurry(String.prototype.charCodeAt);
   var mapEntries = uncurry(Map.prototype.entries);
   var mapSize = getter(Map.prototype, 'size');
   var bufferLength = getter(ArrayBuffer.prototype, 'byteLength');
@@ -81,8 +82,32 @@
     return hasBrand(bufferLength, value);
   }
 
+  // The text with each lone surrogate replaced by U+FFFD, as the host reads
+  // invalid UTF-8: encodeURIComponent throws on a lone surrogate, and the
+  // host's JSON reader refuses one written as an escape, so a command or a
+  // payload text holding one would otherwise never be answered.
+  function wellFormed(text) {
+    var out = '';
+    var start = 0;
+    for (var i = 0; i < text.length; i++) {
+      var unit = charCode(text, i);
+      if (unit < 0xd800 || unit > 0xdfff) continue;
+      if (unit <= 0xdbff && i + 1 < text.length) {
+        var next = charCode(text, i + 1);
+        if (next >= 0xdc00 && next <= 0xdfff) {
+          i++;
+          continue;
+        }
+      }
+      out += slice(text, start, i) + '\ufffd';
+      start = i + 1;
+    }
+    return start === 0 ? text : out + slice(text, start);
+  }
+
   // Values JSON.stringify would lose or mangle become plain data.
   function replacer(key, value) {
+    if (typeof value === 'string') return wellFormed(value);
     if (value === null || typeof value !== 'object') return value;
     if (hasBrand(mapSize, value)) return fromEntries(mapEntries(value));
     if (typedArrayKind(value) === 'Uint8Array') return arrayFrom(value);
@@ -106,7 +131,7 @@
   }
 
   function ipcSchemeAddress(cmd) {
-    var path = encodeComponent(cmd);
+    var path = encodeComponent(wellFormed(toText(cmd)));
     return schemeForm === 'http-localhost'
       ? 'http://ipc.localhost/' + path
       : 'ipc://localhost/' + path;
@@ -165,7 +190,7 @@
     var options = assign(create(null), message.options);
     options.customProtocolIpcBlocked = ipcFailed;
     var members =
-      member('cmd', stringify(message.cmd)) +
+      member('cmd', stringify(typeof message.cmd === 'string' ? wellFormed(message.cmd) : message.cmd)) +
       member('callback', stringify(message.callback)) +
       member('error', stringify(message.error)) +
       member('options', stringify(options, replacer)) +
