@@ -182,8 +182,8 @@ TEST(Startup, FailuresReportWhatFailed) {
       {"read-only profile folder",
        [](FakeBackend& b) { b.fake_os().unwritable_folder_text = "Read-only file system"; },
        "Failed to setup app: cannot write to the profile folder " +
-           (std::filesystem::temp_directory_path() /
-            "velmora-startup-test/local/com.zorvan.capsule")
+           (std::filesystem::temp_directory_path() / "velmora-startup-test" / "local" /
+            "com.zorvan.capsule")
                .string() +
            ": Read-only file system"},
       {"runtime", [](FakeBackend& b) { b.runtime_available = false; },
