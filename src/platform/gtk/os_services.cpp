@@ -56,9 +56,9 @@ std::optional<std::filesystem::path> GtkOsServices::local_app_data_folder() {
 Status GtkOsServices::probe_folder_writable(const std::filesystem::path& folder) {
   std::string pattern = (folder / ".write-probe-XXXXXX").string();
   const int file = g_mkstemp(pattern.data());
-  if (file < 0) return make_error(std::strerror(errno));
+  if (file < 0) return make_error(std::generic_category().message(errno));
   close(file);
-  if (unlink(pattern.c_str()) != 0) return make_error(std::strerror(errno));
+  if (unlink(pattern.c_str()) != 0) return make_error(std::generic_category().message(errno));
   return {};
 }
 

@@ -9,8 +9,8 @@
 namespace velmora::platform::win32 {
 namespace {
 
-constexpr std::string_view kPolicyKey = "Software\\Policies\\Microsoft\\Edge\\WebView2\\";
-constexpr std::string_view kClientStateKey = "Software\\Microsoft\\EdgeUpdate\\ClientState\\";
+constexpr std::string_view kPolicyKey = R"(Software\Policies\Microsoft\Edge\WebView2\)";
+constexpr std::string_view kClientStateKey = R"(Software\Microsoft\EdgeUpdate\ClientState\)";
 constexpr std::string_view kInstallFolderValue = "EBWebView";
 
 // The update service's client id of each channel, in channel order.
@@ -95,7 +95,7 @@ std::optional<EngineRuntime> runtime_in(std::string folder, int runtime_type,
 
 std::optional<EngineRuntime> fixed_version_runtime(const LoaderSystem& system, std::string folder) {
   // A browser's own application folder cannot host the engine.
-  if (text::ascii_lowercase(folder).find("\\edge\\application\\") != std::string::npos) {
+  if (text::ascii_lowercase(folder).find(R"(\edge\application\)") != std::string::npos) {
     return std::nullopt;
   }
   if (!absolute_path(folder)) {

@@ -13,7 +13,7 @@ void pass_on(const BridgeHost& host, PageRequest page_request, acl::Responder re
   acl::Request& request = page_request.request;
   request.window_label = host.webview.window_label;
   request.webview_label = host.webview.webview_label;
-  host.gate->judge(std::move(request), std::move(respond));
+  host.gate->judge(std::move(request), respond);
 }
 
 }  // namespace velmora::bridge
