@@ -5,6 +5,7 @@ code 101, without a window."""
 import os
 import pathlib
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -74,6 +75,11 @@ class FatalStop(ClientTestCase):
                     client, f"Failed to setup app: cannot create the profile folder {profile}: ")
                 self.assertTrue(blocker.is_file(), "the client replaced the file in its way")
 
+    def ordinary_user_can_run_client(self):
+        probe = subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                                "--clear-groups", "test", "-x", str(self.client_path)])
+        return probe.returncode == 0
+
     def test_existing_profile_folder_that_takes_no_files(self):
         # Each case: how the folder is made read-only, the command prefix
         # that runs the client, and the system's text for the refusal.
@@ -90,6 +96,9 @@ class FatalStop(ClientTestCase):
         }
         for name, (lock, prefix, reason) in cases.items():
             with self.subTest(name):
+                if prefix(None)[0] == "setpriv" and not self.ordinary_user_can_run_client():
+                    self.skipTest("the ordinary user cannot reach the client program here "
+                                  "(a folder above the build is closed to it)")
                 # Outside the session's private folder, so that the ordinary
                 # user reaches it; everything in it belongs to that user.
                 home = pathlib.Path(tempfile.mkdtemp(prefix="velmora-e2e-ro-"))
