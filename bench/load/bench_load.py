@@ -56,7 +56,7 @@ def main():
 
     failures = []
     with session_module.Session() as session:
-        # Part 1: the load, in one client run, the channel page after the scheme page.
+        # First the load, in one client run, the channel page after the scheme page.
         # The scheme page goes on to the channel page when it is done.
         session.webapp.set_start_page("/t/load")
         mark = session.webapp.reports.last_seq
@@ -88,7 +88,7 @@ def main():
         if after - before > LIMIT_MB:
             failures.append(f"RSS grew by {after - before:.1f} MB")
 
-        # Part 2: the wrong-key flood, in a fresh client.
+        # Then the wrong-key flood, in a fresh client.
         session.webapp.set_start_page("/t/flood")
         mark = session.webapp.reports.last_seq
         client = session.launch(args.client)
