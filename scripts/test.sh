@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the project, builds it and runs every check: unit, conformance and
-# end-to-end tests (the real client under Xvfb, and the page contract in
-# Chromium), formatting, clang-tidy, a Release build, the unit and conformance
+# Sets up the project, builds it (Release) and runs every check: unit,
+# conformance and end-to-end tests (the real client under Xvfb, and the page
+# contract in Chromium), formatting, clang-tidy, the unit and conformance
 # tests under ASan + UBSan, a short fuzz run of every target, the Windows
 # program under Wine, and both packages.
 # Each stage's time is printed; a failed stage fails the run, after the
@@ -14,7 +14,7 @@ failed=()
 # machine it tells more about a stage's cost than the time on the clock.
 child_cpu_ticks() {
   local stat
-  read -r stat </proc/$$/stat
+  read -r stat </proc/$BASHPID/stat
   read -r -a stat <<<"${stat##*) }"
   echo $((stat[13] + stat[14]))  # cutime and cstime, fields 16 and 17
 }
@@ -30,19 +30,44 @@ stage() {
   return 0
 }
 tests_in() { (cd "$1" && shift && ctest --output-on-failure "$@"); }
+# in_background NAME COMMAND...: runs a stage beside the ones that follow, at
+# the lowest priority, its output kept until finish_background prints it.
+declare -A background_pids background_logs
+in_background() {
+  local name=$1 log
+  log=$(mktemp)
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null  # before any child starts, so all inherit it
+    failed=()
+    stage "$@"
+    ((${#failed[@]} == 0))
+  ) >"$log" 2>&1 &
+  background_pids[$name]=$! background_logs[$name]=$log
+  echo "== $name: started beside the next stages"
+}
+finish_background() {
+  local name=$1 status=0
+  wait "${background_pids[$name]}" || status=$?
+  cat "${background_logs[$name]}"
+  rm -f "${background_logs[$name]}"
+  ((status == 0)) || failed+=("$name")
+}
 
-stage "set-up and build" "$root/scripts/setup.sh" "$root/build"
+# Release, as a packager builds it: the tests run against the optimised
+# program, and the benchmarks are meaningful.
+stage "set-up and build" "$root/scripts/setup.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
 if ((${#failed[@]})); then
   echo "== the build failed; no further stage can run" >&2
   exit 1
 fi
 stage "unit and conformance tests" tests_in "$root/build" -j "$(nproc)" -LE e2e
+# The end-to-end tests mostly wait on the engine and leave the CPU about four
+# fifths idle; clang-tidy, which needs only build/'s compile commands and
+# generated headers, takes that time, yielding to the tests.
+in_background "clang-tidy" "$root/scripts/lint.sh" "$root/build"
 stage "end-to-end tests" tests_in "$root/build" -L e2e
 stage "format" "$root/scripts/check-format.sh"
-stage "clang-tidy" "$root/scripts/lint.sh" "$root/build"
-# The client, tools and benchmarks as a packager builds them (the tests ran above).
-stage "Release build" "$root/scripts/setup.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release \
-  -DVELMORA_BUILD_TESTS=OFF
+finish_background "clang-tidy"
 stage "sanitized unit and conformance tests" "$root/scripts/test-sanitized.sh" "$root/build-sanitize"
 # Every libFuzzer target built with ASan + UBSan and run for 10 s from its
 # seeds (scripts/fuzz-campaign.sh runs the long campaign).

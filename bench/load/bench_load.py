@@ -17,7 +17,7 @@ engine's business). Exits non-zero when a request is lost or answered
 wrongly, the memory after the load is more than 5 MB above the memory
 before, or the flood's growth exceeds 5 MB.
 
-    bench_load.py --client build-release/src/app/velmora
+    bench_load.py --client build/src/app/velmora
 """
 
 import argparse
