@@ -8,6 +8,9 @@
    Every promise must settle with its command's text. Prints requests per
    second, p50/p99 latency, lost and wrong answers, and the host's resident
    memory before and after (after a quiet pause), with the difference.
+   "Before" is read once both transports have served a few hundred
+   requests: the engine pages in the code each transport runs at its first
+   use (some 7 MB of its libraries), which is not memory the run holds.
 2. Wrong-key flood: a page posts wrong-key requests over both transports as
    fast as it can for 30 s; prints the host's resident memory each 5 s and
    the growth of its mean from the first half of the flood to the second.
@@ -35,11 +38,20 @@ FLOOD_SECONDS = 30  # as tests/webapp/pages/t/flood.html runs
 QUIET_SECONDS = 3.0
 
 
-def rss_mb(pid):
-    kib = procs.status_kib(pid, "VmRSS")
+def rss_mb(pid, field="VmRSS"):
+    kib = procs.status_kib(pid, field)
     if kib is None:
         raise SystemExit("the client is gone")
     return kib / 1024
+
+
+def rss_parts(pid):
+    """The resident memory's anonymous, file-backed and shared parts, in MB."""
+    return {part: rss_mb(pid, "Rss" + part.capitalize()) for part in ("anon", "file", "shmem")}
+
+
+def describe_parts(parts):
+    return ", ".join(f"{name} {mb:.1f}" for name, mb in parts.items())
 
 
 def wait(session, client, name, mark, timeout):
@@ -55,22 +67,24 @@ def main():
     args = parser.parse_args()
 
     failures = []
-    with session_module.Session() as session:
-        # First the load, in one client run, the channel page after the scheme page.
-        # The scheme page goes on to the channel page when it is done.
-        session.webapp.set_start_page("/t/load")
+    with session_module.Session(url=session_module.app_url(args.client)) as session:
+        # First the load, in one client run: a short run over the message
+        # channel as a warm-up, then the scheme page, then the channel page
+        # (each page goes on to the next when it is done).
+        session.webapp.set_start_page("/t/load-warm")
         mark = session.webapp.reports.last_seq
         client = session.launch(args.client)
         try:
+            mark = wait(session, client, "load", mark, 300)["seq"]
             wait(session, client, "load-ready", mark, 120)
             time.sleep(QUIET_SECONDS / 2)
-            before = rss_mb(client.pid)
+            before, parts_before = rss_mb(client.pid), rss_parts(client.pid)
             scheme = wait(session, client, "load", mark, 1800)
             mark = scheme["seq"]
             wait(session, client, "load-ready", mark, 120)
             channel = wait(session, client, "load", mark, 1800)
             time.sleep(QUIET_SECONDS)
-            after = rss_mb(client.pid)
+            after, parts_after = rss_mb(client.pid), rss_parts(client.pid)
             peak = procs.status_kib(client.pid, "VmHWM") / 1024
         finally:
             client.stop()
@@ -85,6 +99,8 @@ def main():
                 failures.append(f"{report['transport']}: {report['wrongSamples']}")
         print(f"host RSS before {before:.1f} MB, after {after:.1f} MB, "
               f"difference {after - before:+.1f} MB (limit {LIMIT_MB} MB), peak {peak:.1f} MB")
+        print(f"  of which before: {describe_parts(parts_before)}; "
+              f"after: {describe_parts(parts_after)}")
         if after - before > LIMIT_MB:
             failures.append(f"RSS grew by {after - before:.1f} MB")
 

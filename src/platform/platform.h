@@ -4,6 +4,7 @@
 // hands the backend plain values.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -273,6 +274,9 @@ class OsServices {
   // Shows `items` selected in the file manager window of `folder`.
   virtual Status reveal_items(const std::filesystem::path& folder,
                               const std::vector<std::filesystem::path>& items) = 0;
+  // Hands the heap's free memory back to the system, where the C library
+  // keeps freed blocks for reuse instead.
+  virtual void release_free_memory() = 0;
 };
 
 // How the engine addresses the shell's custom schemes from pages.
@@ -305,6 +309,9 @@ class Backend {
   virtual Status run(LoopHandlers handlers) = 0;
   virtual OsServices& os() = 0;
   virtual CustomSchemeForm custom_scheme_form() const = 0;
+  // Runs `task` once on the loop's thread after `delay`, if the loop is
+  // still serving events then (and the system granted a timer).
+  virtual void call_later(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 // The backend of the platform the program was built for; each backend

@@ -1,7 +1,8 @@
 // The Win32 backend against the system itself, under Wine with a display:
 // the window's size, place, size limits, title and icon as Windows reports
-// them; the OS services; the runtime check in the registry; the context
-// thread's stack and name; the process's DPI awareness.
+// them; the loop window's timers; the OS services; the runtime check in the
+// registry; the context thread's stack and name; the process's DPI
+// awareness.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +17,7 @@
 
 #include "platform/os/thread.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/loop_window.h"
 #include "platform/win32/os_services.h"
 #include "platform/win32/runtime_detection.h"
 #include "platform/win32/win32_window.h"
@@ -137,6 +139,31 @@ TEST(Win32Window, ReportsItsDestructionOnlyWhenTheSystemDestroysIt) {
   ASSERT_TRUE(deleted);
   deleted->reset();
   EXPECT_FALSE(destroyed);
+}
+
+// Tasks given to the loop window run once each, when their time comes,
+// from the thread's message loop.
+TEST(LoopWindow, CallLaterRunsEachTaskOnceFromTheMessageLoop) {
+  LoopWindow loop([](LoopMessage) {});
+  ASSERT_TRUE(loop.create());
+  std::vector<int> ran;
+  ASSERT_TRUE(loop.call_later(40, [&] {
+    ran.push_back(2);
+    PostQuitMessage(0);
+  }));
+  ASSERT_TRUE(loop.call_later(1, [&] { ran.push_back(1); }));
+  // Ends the loop should a task never run.
+  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, nullptr);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == guard) break;
+    DispatchMessageW(&message);
+  }
+  KillTimer(nullptr, guard);
+  // A timer left set would fire again within this time.
+  Sleep(100);
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
 TEST(Win32OsServices, RandomBytesDiffer) {

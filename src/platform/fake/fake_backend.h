@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -60,6 +61,7 @@ class FakeOs final : public OsServices {
   Status open_path(std::string_view path, const std::optional<std::string>& with) override;
   Status reveal_items(const std::filesystem::path& folder,
                       const std::vector<std::filesystem::path>& items) override;
+  void release_free_memory() override { ++memory_releases; }
 
   std::optional<std::filesystem::path> app_data;
   std::string language = "en_US.UTF-8";
@@ -72,6 +74,7 @@ class FakeOs final : public OsServices {
   std::optional<std::string> unwritable_folder_text;
   std::vector<ErrorDialog> dialogs_shown;
   std::vector<std::string> opened;  // "url:<u> with:<w>", "path:...", "reveal:..."
+  int memory_releases = 0;
 
  private:
   std::size_t random_position_ = 0;
@@ -94,6 +97,16 @@ class FakeBackend final : public Backend {
   OsServices& os() override { return os_; }
   CustomSchemeForm custom_scheme_form() const override { return scheme_form; }
   CustomSchemeForm scheme_form = CustomSchemeForm::kSchemeLocalhost;
+  void call_later(std::chrono::milliseconds delay, std::function<void()> task) override {
+    later_delays.push_back(delay);
+    later_tasks_.push_back(std::move(task));
+  }
+  // Runs the tasks given to call_later so far, as if their delays had passed.
+  void run_later_tasks() {
+    auto due = std::exchange(later_tasks_, {});
+    for (auto& task : due) task();
+  }
+  std::vector<std::chrono::milliseconds> later_delays;  // of each call_later, in order
 
   // Closes a window the way the user does; the loop ends when none is left
   // and the exit request is not cancelled. A cancelled one leaves the loop
@@ -119,6 +132,7 @@ class FakeBackend final : public Backend {
  private:
   FakeOs os_;
   std::vector<std::unique_ptr<FakeWindow>> windows_;
+  std::vector<std::function<void()>> later_tasks_;
   LoopHandlers handlers_;
   bool loop_ended_ = false;
 };

@@ -78,6 +78,17 @@ class GtkBackend final : public Backend {
     return CustomSchemeForm::kSchemeLocalhost;
   }
 
+  void call_later(std::chrono::milliseconds delay, std::function<void()> task) override {
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+
  private:
   void on_window_destroyed(const std::string& label) {
     // Destroyed by GTK: forget it without destroying it again.

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -129,6 +130,16 @@ Status GtkOsServices::reveal_items(const std::filesystem::path& folder,
   if (reply == nullptr) return error_from(error, "cannot show items in the file manager");
   g_variant_unref(reply);
   return {};
+}
+
+// glibc keeps freed blocks in its heaps, and after freeing one of at least
+// its mmap threshold it raises the threshold to that block's size, so large
+// buffers then come from the heap too and stay there; this trims every
+// arena and returns its free pages.
+void GtkOsServices::release_free_memory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace velmora::platform::gtk

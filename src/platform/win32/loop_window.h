@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 
 #include "platform/win32/base_window.h"
 
@@ -21,11 +22,15 @@ class LoopWindow final : private BaseWindow {
 
   Status create();
   Status post(LoopMessage message);
+  // Runs `task` once after `milliseconds`, from this window's timer.
+  Status call_later(UINT milliseconds, std::function<void()> task);
 
  private:
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   std::function<void(LoopMessage)> on_message_;
+  std::map<UINT_PTR, std::function<void()>> timers_;
+  UINT_PTR next_timer_ = 1;
 };
 
 }  // namespace velmora::platform::win32

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <bcrypt.h>
+#include <malloc.h>
 #include <shlobj.h>
 
 #include <climits>
@@ -113,5 +114,9 @@ Status Win32OsServices::reveal_items(const std::filesystem::path& folder,
   }
   return {};
 }
+
+// The C runtime's heap keeps freed blocks committed; this compacts it and
+// decommits what is free.
+void Win32OsServices::release_free_memory() { _heapmin(); }
 
 }  // namespace velmora::platform::win32

@@ -18,6 +18,7 @@ class Win32OsServices final : public OsServices {
   Status open_path(std::string_view path, const std::optional<std::string>& with) override;
   Status reveal_items(const std::filesystem::path& folder,
                       const std::vector<std::filesystem::path>& items) override;
+  void release_free_memory() override;
 };
 
 }  // namespace velmora::platform::win32

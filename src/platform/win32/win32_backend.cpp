@@ -98,6 +98,13 @@ class Win32Backend final : public Backend {
     return CustomSchemeForm::kHttpLocalhostHost;
   }
 
+  // A timer the system refuses drops the task, as the interface allows.
+  void call_later(std::chrono::milliseconds delay, std::function<void()> task) override {
+    if (loop_window_) {
+      (void)loop_window_->call_later(static_cast<UINT>(delay.count()), std::move(task));
+    }
+  }
+
  private:
   void on_ready() {
     if (auto ready = handlers_.on_ready(); !ready) {

@@ -73,15 +73,21 @@ Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding bi
 
   webview.schemes.push_back(
       {std::string(shell::kIpcScheme),
-       [host](platform::SchemeRequest request, platform::SchemeResponder respond) {
+       [host, handled = settings_.on_request_handled](platform::SchemeRequest request,
+                                                      platform::SchemeResponder respond) {
+         const std::size_t size = request.body.size();
          handle_ipc_scheme(*host, std::move(request), std::move(respond));
+         if (handled) handled(size);
        },
        shell::kSchemeSecurity});
   // A replaced document takes its unanswered requests with it.
   webview.on_document_change = [dropped = host->dropped]() { dropped->release_all(); };
   webview.message_handler = std::string(names::kMessageHandler);
-  webview.on_message = [host](platform::PostedMessage message) {
+  webview.on_message = [host,
+                        handled = settings_.on_request_handled](platform::PostedMessage message) {
+    const std::size_t size = message.text.size();
     handle_channel_message(*host, std::move(message));
+    if (handled) handled(size);
   };
   return {};
 }

@@ -4,6 +4,7 @@
 // it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -31,6 +32,9 @@ struct RunSettings {
   platform::CustomSchemeForm scheme_form = platform::CustomSchemeForm::kSchemeLocalhost;
   // Writes one diagnostic line; empty: the process's standard error stream.
   std::function<void(std::string_view)> diagnostic;
+  // Told the size of each page request (an IPC scheme request's body, a
+  // channel message's text) once it has been handled; empty: nobody is.
+  std::function<void(std::size_t)> on_request_handled;
 };
 
 class PageBridge {

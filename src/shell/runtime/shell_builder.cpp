@@ -1,10 +1,14 @@
 #include "shell/runtime/shell_builder.h"
 
 #include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "context/application_context.h"
 #include "shell/engine/engine_environment.h"
+#include "shell/runtime/freed_memory_release.h"
 #include "shell/runtime/window_creation.h"
 #include "support/z85/z85.h"
 
@@ -72,6 +76,14 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
   bridge_settings.invoke_key = state_->invoke_key;
   bridge_settings.os = state_->page_os;
   bridge_settings.scheme_form = backend.custom_scheme_form();
+  auto freed_memory = std::make_shared<FreedMemoryRelease>(
+      [&backend](std::chrono::milliseconds delay, std::function<void()> task) {
+        backend.call_later(delay, std::move(task));
+      },
+      [&backend] { backend.os().release_free_memory(); });
+  bridge_settings.on_request_handled = [freed_memory](std::size_t bytes) {
+    freed_memory->request_handled(bytes);
+  };
   auto page_bridge =
       bridge::PageBridge::create(std::move(bridge_settings), std::move(context.authority));
   if (!page_bridge) {

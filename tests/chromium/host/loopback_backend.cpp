@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -344,6 +345,26 @@ bool LoopbackBackend::read_driver() {
   return true;
 }
 
+int LoopbackBackend::poll_timeout() const {
+  if (later_.empty()) return -1;
+  auto first = std::min_element(later_.begin(), later_.end(),
+                                [](const auto& a, const auto& b) { return a.due < b.due; });
+  const auto wait =
+      std::chrono::ceil<std::chrono::milliseconds>(first->due - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::int64_t>(wait.count(), 0));
+}
+
+void LoopbackBackend::run_due_tasks() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::function<void()>> due;
+  std::erase_if(later_, [&](LaterTask& later) {
+    if (later.due > now) return false;
+    due.push_back(std::move(later.task));
+    return true;
+  });
+  for (auto& task : due) task();
+}
+
 Status LoopbackBackend::run(platform::LoopHandlers handlers) {
   if (auto ready = handlers.on_ready(); !ready) return ready;
   link_->send({{"event", "ready"}, {"port", port_}});
@@ -352,10 +373,11 @@ Status LoopbackBackend::run(platform::LoopHandlers handlers) {
   while (serving) {
     std::vector<pollfd> watched{{STDIN_FILENO, POLLIN, 0}, {listener_, POLLIN, 0}};
     for (const auto& connection : connections_) watched.push_back({connection->fd, POLLIN, 0});
-    if (::poll(watched.data(), watched.size(), -1) < 0) {
+    if (::poll(watched.data(), watched.size(), poll_timeout()) < 0) {
       if (errno == EINTR) continue;
       return Unexpected(system_error("poll"));
     }
+    run_due_tasks();
     // Connections first: the driver's commands may change what they reach.
     std::vector<std::unique_ptr<Connection>> kept;
     for (std::size_t i = 0; i < connections_.size(); ++i) {

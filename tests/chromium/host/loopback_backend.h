@@ -6,6 +6,7 @@
 // bridge, asset server and request gate decide every answer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,8 @@ class LoopbackOs final : public platform::OsServices {
   Status open_path(std::string_view path, const std::optional<std::string>& with) override;
   Status reveal_items(const std::filesystem::path& folder,
                       const std::vector<std::filesystem::path>& items) override;
+  // The test host's memory is nobody's concern.
+  void release_free_memory() override {}
 
  private:
   std::filesystem::path app_data_;
@@ -55,9 +58,20 @@ class LoopbackBackend final : public platform::Backend {
   platform::CustomSchemeForm custom_scheme_form() const override {
     return platform::CustomSchemeForm::kHttpLocalhostHost;
   }
+  void call_later(std::chrono::milliseconds delay, std::function<void()> task) override {
+    later_.push_back({std::chrono::steady_clock::now() + delay, std::move(task)});
+  }
 
  private:
   struct Connection;
+  struct LaterTask {
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> task;
+  };
+
+  // Milliseconds until the first task given to call_later is due; -1: none.
+  int poll_timeout() const;
+  void run_due_tasks();
 
   void accept_connection();
   // Reads from one connection; true while it stays in the poll set.
@@ -74,6 +88,7 @@ class LoopbackBackend final : public platform::Backend {
   std::vector<std::unique_ptr<Connection>> connections_;
   std::unique_ptr<LoopbackWindow> window_;
   std::uint64_t exchanges_ = 0;  // requests served so far
+  std::vector<LaterTask> later_;
   bool closing_ = false;
 };
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
+#include "shell/runtime/freed_memory_release.h"
 #include "shell/runtime/shell_builder.h"
 #include "startup_fixture.h"
 
@@ -137,6 +140,72 @@ TEST(Startup, ChannelFetchIsServedByThePageBridgeOfTheMainWebView) {
   ASSERT_EQ(responses.size(), 1u);
   const std::string body(responses[0].body.begin(), responses[0].body.end());
   EXPECT_EQ(body, R"("no channel data for id 5")");
+}
+
+// Large page requests leave freed buffers in the C library's heap: a second
+// after the first large one (64 KiB or more, over either transport) the
+// shell asks the system to take free memory back, once however many large
+// requests came meanwhile; small requests ask for nothing.
+TEST(Startup, LargePageRequestsReleaseFreedMemoryOnceASecondLater) {
+  Fixture f;
+  std::vector<std::chrono::milliseconds> delays_after_small, delays_after_first_large,
+      delays_after_burst;
+  int releases_after_burst = -1, releases_after_second_burst = -1;
+  f.fake->after_ready = [&](FakeBackend& backend) {
+    const auto& attributes = backend.fake_window("main")->fake_webview()->attributes();
+    const auto ipc = std::find_if(attributes.schemes.begin(), attributes.schemes.end(),
+                                  [](const auto& scheme) { return scheme.name == "ipc"; });
+    ASSERT_NE(ipc, attributes.schemes.end());
+    auto post = [&](std::size_t bytes) {
+      platform::SchemeRequest request;
+      request.method = "POST";
+      request.uri = "ipc://localhost/greet";
+      request.headers = {{"Content-Type", "application/octet-stream"}};
+      request.body.assign(bytes, 0x2A);
+      ipc->handler(std::move(request), [](const platform::SchemeResponse&) {});
+    };
+    auto message = [&](std::size_t bytes) {
+      platform::PostedMessage posted;
+      posted.text = std::string(bytes, ' ');
+      posted.source_url = "https://localhost:47443/";
+      posted.respond = [](const platform::MessageAnswer&) {};
+      attributes.on_message(std::move(posted));
+    };
+    post(1024);
+    message(65535);
+    delays_after_small = backend.later_delays;
+    post(65536);
+    delays_after_first_large = backend.later_delays;
+    post(1 << 20);
+    message(65536);
+    delays_after_burst = backend.later_delays;
+    backend.run_later_tasks();
+    releases_after_burst = backend.fake_os().memory_releases;
+    message(1 << 20);
+    backend.run_later_tasks();
+    releases_after_second_burst = backend.fake_os().memory_releases;
+  };
+  ASSERT_EQ(run_with(std::move(f.backend), good_context()), std::nullopt);
+  EXPECT_TRUE(delays_after_small.empty());
+  EXPECT_EQ(delays_after_first_large.size(), 1u);
+  EXPECT_EQ(delays_after_burst, std::vector<std::chrono::milliseconds>{std::chrono::seconds(1)});
+  EXPECT_EQ(releases_after_burst, 1);
+  EXPECT_EQ(releases_after_second_burst, 2);
+}
+
+// A release that falls due after the shell is gone does nothing.
+TEST(FreedMemoryRelease, TaskOutlivingItsOwnerDoesNothing) {
+  std::function<void()> scheduled;
+  int releases = 0;
+  {
+    runtime::FreedMemoryRelease release(
+        [&](std::chrono::milliseconds, std::function<void()> task) { scheduled = std::move(task); },
+        [&] { ++releases; });
+    release.request_handled(1 << 20);
+  }
+  ASSERT_TRUE(scheduled);
+  scheduled();
+  EXPECT_EQ(releases, 0);
 }
 
 // The key is 16 bytes of the system's random source as Z85 text. Z85's own
