@@ -63,6 +63,11 @@ struct CustomScheme {
   std::string name;  // a short lowercase word, e.g. "ipc"
   SchemeHandler handler;
   SchemeSecurity security;
+  // The origin pages reach the scheme at, in this platform's form
+  // (CustomSchemeForm): "ipc://localhost" or "http://ipc.localhost". An
+  // engine that routes requests by address takes exactly this origin's
+  // requests for the scheme.
+  std::string origin;
 };
 
 // Which document of a web view posted a message, as far as the engine

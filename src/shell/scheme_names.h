@@ -3,6 +3,7 @@
 // classification share them.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -18,5 +19,17 @@ inline constexpr std::string_view kIpcScheme = "ipc";
 // without mixed-content blocking, and CORS-enabled, so that its pages may
 // fetch from them (the invoke transport POSTs to the IPC scheme).
 inline constexpr platform::SchemeSecurity kSchemeSecurity{.secure = true, .cors_enabled = true};
+
+// The origin pages reach the custom scheme `name` at: "<name>://localhost"
+// where the engine serves custom schemes under their own name,
+// "http://<name>.localhost" (https with `use_https_scheme`) where it serves
+// them under an http host.
+inline std::string scheme_origin(platform::CustomSchemeForm form, std::string_view name,
+                                 bool use_https_scheme = false) {
+  if (form == platform::CustomSchemeForm::kHttpLocalhostHost) {
+    return std::string(use_https_scheme ? "https://" : "http://").append(name).append(".localhost");
+  }
+  return std::string(name).append("://localhost");
+}
 
 }  // namespace velmora::shell

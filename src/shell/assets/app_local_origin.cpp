@@ -4,20 +4,10 @@
 #include "support/url/url.h"
 
 namespace velmora::assets {
-namespace {
-
-std::string http_form_origin(std::string_view scheme, bool use_https_scheme) {
-  return std::string(use_https_scheme ? "https://" : "http://") + std::string(scheme) +
-         ".localhost";
-}
-
-}  // namespace
 
 std::string app_local_url(platform::CustomSchemeForm form, bool use_https_scheme,
                           std::string_view path) {
-  std::string address = form == platform::CustomSchemeForm::kHttpLocalhostHost
-                            ? http_form_origin(shell::kAppLocalScheme, use_https_scheme)
-                            : std::string(shell::kAppLocalScheme) + "://localhost";
+  std::string address = shell::scheme_origin(form, shell::kAppLocalScheme, use_https_scheme);
   if (!path.starts_with('/')) address += '/';
   address += path;
   return address;
@@ -34,7 +24,7 @@ std::string window_origin(std::string_view start_address, platform::CustomScheme
   // below already yields.
   if (form == platform::CustomSchemeForm::kHttpLocalhostHost && address.scheme != "http" &&
       address.scheme != "https") {
-    return http_form_origin(address.scheme, use_https_scheme);
+    return shell::scheme_origin(form, address.scheme, use_https_scheme);
   }
   if (!address.host || address.host->empty()) return "null";
   std::string origin = address.scheme + "://" + *address.host;

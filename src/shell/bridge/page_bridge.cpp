@@ -79,7 +79,9 @@ Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding bi
          handle_ipc_scheme(*host, std::move(request), std::move(respond));
          if (handled) handled(size);
        },
-       shell::kSchemeSecurity});
+       shell::kSchemeSecurity,
+       // The page scripts reach it over plain http in the http form.
+       shell::scheme_origin(settings_.scheme_form, shell::kIpcScheme)});
   // A replaced document takes its unanswered requests with it.
   webview.on_document_change = [dropped = host->dropped]() { dropped->release_all(); };
   webview.message_handler = std::string(names::kMessageHandler);

@@ -82,7 +82,8 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
                                        const platform::SchemeResponder& respond) {
          respond(assets::serve(*provider, request.uri, window_origin, form));
        },
-       shell::kSchemeSecurity});
+       shell::kSchemeSecurity,
+       shell::scheme_origin(form, shell::kAppLocalScheme, definition.use_https_scheme)});
 
   // The page bridge: its scripts with the modules' page scripts, the IPC
   // scheme and the message channel.

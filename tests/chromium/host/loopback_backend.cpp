@@ -17,8 +17,6 @@
 namespace velmora::chromium_host {
 namespace {
 
-constexpr std::string_view kLocalhostSuffix = ".localhost";
-
 Error system_error(std::string_view what) {
   return Error{std::string(what) + ": " + std::strerror(errno)};
 }
@@ -273,13 +271,13 @@ void LoopbackBackend::serve(int fd, HttpRequest request) {
                {"target", request.target},
                {"headers", headers_json(request.headers)}});
   auto reply = std::make_shared<PendingReply>(fd, exchange, link_);
+  // The browser resolves every scheme's host to this server; a scheme
+  // serves the requests for its own origin.
   const platform::CustomScheme* scheme = nullptr;
-  if (window_ && host.ends_with(kLocalhostSuffix)) {
-    const std::string_view name =
-        std::string_view(host).substr(0, host.size() - kLocalhostSuffix.size());
+  if (window_) {
     for (const platform::CustomScheme& candidate :
          window_->loopback_webview().attributes().schemes) {
-      if (candidate.name == name) scheme = &candidate;
+      if (candidate.origin == "http://" + host) scheme = &candidate;
     }
   }
   if (scheme == nullptr) {

@@ -86,7 +86,7 @@ TEST(Startup, WebViewCarriesEveryDecisionTheBackendMaps) {
     seen.message_handler = attributes.message_handler;
     seen.engine = attributes.engine;
     for (const auto& scheme : attributes.schemes) {
-      seen.schemes.push_back({scheme.name, nullptr, scheme.security});
+      seen.schemes.push_back({scheme.name, nullptr, scheme.security, scheme.origin});
     }
   };
   ASSERT_EQ(run_with(std::move(f.backend), good_context()), std::nullopt);
@@ -100,6 +100,9 @@ TEST(Startup, WebViewCarriesEveryDecisionTheBackendMaps) {
   }
   EXPECT_EQ(seen.schemes[0].name, "velmora");
   EXPECT_EQ(seen.schemes[1].name, "ipc");
+  // The fake engine serves custom schemes under their own name.
+  EXPECT_EQ(seen.schemes[0].origin, "velmora://localhost");
+  EXPECT_EQ(seen.schemes[1].origin, "ipc://localhost");
   const auto menus =
       std::find_if(seen.engine.settings.begin(), seen.engine.settings.end(), [](const auto& value) {
         return value.setting == platform::EngineSetting::kDefaultContextMenus;
@@ -140,6 +143,22 @@ TEST(Startup, ChannelFetchIsServedByThePageBridgeOfTheMainWebView) {
   ASSERT_EQ(responses.size(), 1u);
   const std::string body(responses[0].body.begin(), responses[0].body.end());
   EXPECT_EQ(body, R"("no channel data for id 5")");
+}
+
+// An engine that routes custom schemes by address is handed each scheme's
+// http-form origin; the page bridge's is plain http, as its scripts use.
+TEST(Startup, SchemesCarryTheirOriginInTheEnginesForm) {
+  Fixture f;
+  f.fake->scheme_form = platform::CustomSchemeForm::kHttpLocalhostHost;
+  std::vector<std::string> origins;
+  f.fake->after_ready = [&](FakeBackend& backend) {
+    for (const auto& scheme : backend.fake_window("main")->fake_webview()->attributes().schemes) {
+      origins.push_back(scheme.name + " " + scheme.origin);
+    }
+  };
+  ASSERT_EQ(run_with(std::move(f.backend), good_context()), std::nullopt);
+  EXPECT_EQ(origins, (std::vector<std::string>{"velmora http://velmora.localhost",
+                                               "ipc http://ipc.localhost"}));
 }
 
 // Large page requests leave freed buffers in the C library's heap: a second

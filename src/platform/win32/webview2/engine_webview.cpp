@@ -313,7 +313,7 @@ Status EngineWebView::add_scripts() {
 Status EngineWebView::connect_events() {
   EventRegistrationToken token{};
   for (const CustomScheme& scheme : attributes_.schemes) {
-    const std::wstring filter = to_wide(scheme_filter(scheme.name));
+    const std::wstring filter = to_wide(scheme_filter(scheme));
     if (const HRESULT added = webview_->AddWebResourceRequestedFilter(
             filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
         FAILED(added)) {
@@ -396,10 +396,8 @@ void EngineWebView::answer_resource(ICoreWebView2WebResourceRequestedEventArgs* 
   ComPtr<ICoreWebView2WebResourceRequest> request;
   if (FAILED(args->get_Request(request.put())) || !request) return;
   SchemeRequest plain = read_request(request.get());
-  const auto name = scheme_of_address(plain.uri);
-  auto scheme = std::ranges::find_if(
-      attributes_.schemes, [&](const CustomScheme& s) { return name && s.name == *name; });
-  if (scheme == attributes_.schemes.end()) return;  // not ours: the engine goes on
+  const CustomScheme* scheme = scheme_for_address(attributes_.schemes, plain.uri);
+  if (scheme == nullptr) return;  // not ours: the engine goes on
 
   auto pending = std::make_shared<PendingResource>();
   pending->args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>(args);

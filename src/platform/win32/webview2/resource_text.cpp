@@ -1,33 +1,21 @@
 #include "platform/win32/webview2/resource_text.h"
 
-#include "support/text/ascii.h"
+#include <algorithm>
+
+#include "support/url/url.h"
 
 namespace velmora::platform::win32::wv2 {
-namespace {
 
-constexpr std::string_view kHttp = "http://";
-constexpr std::string_view kLocalhostSuffix = ".localhost";
+std::string scheme_filter(const CustomScheme& scheme) { return scheme.origin + "/*"; }
 
-}  // namespace
-
-std::string scheme_filter(std::string_view scheme) {
-  return std::string(kHttp).append(scheme).append(kLocalhostSuffix).append("/*");
-}
-
-std::optional<std::string> scheme_of_address(std::string_view address) {
-  if (address.size() < kHttp.size() ||
-      text::ascii_lowercase(address.substr(0, kHttp.size())) != kHttp) {
-    return std::nullopt;
-  }
-  address.remove_prefix(kHttp.size());
-  const std::string host = text::ascii_lowercase(address.substr(0, address.find_first_of("/?#")));
-  if (!host.ends_with(kLocalhostSuffix)) return std::nullopt;
-  std::string scheme = host.substr(0, host.size() - kLocalhostSuffix.size());
-  for (const char c : scheme) {
-    if (!text::is_ascii_lower_alpha(c) && !text::is_ascii_digit(c) && c != '-') return std::nullopt;
-  }
-  if (scheme.empty()) return std::nullopt;
-  return scheme;
+const CustomScheme* scheme_for_address(const std::vector<CustomScheme>& schemes,
+                                       std::string_view address) {
+  const auto parsed = url::parse(address);
+  if (!parsed || !parsed->host || parsed->includes_credentials()) return nullptr;
+  std::string origin = parsed->scheme + "://" + *parsed->host;
+  if (parsed->port) origin += ":" + std::to_string(*parsed->port);
+  const auto found = std::ranges::find(schemes, origin, &CustomScheme::origin);
+  return found == schemes.end() ? nullptr : &*found;
 }
 
 std::string header_block(const std::vector<Header>& headers) {

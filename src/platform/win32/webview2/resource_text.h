@@ -1,10 +1,9 @@
-// The plain texts of the engine's web-resource calls: which of the shell's
-// schemes an address reaches, and a response's header block and reason
-// phrase. No Windows header; tested everywhere.
+// The plain texts of the engine's web-resource calls: each scheme's request
+// filter, which of the shell's schemes an address reaches, and a response's
+// header block and reason phrase. No Windows header; tested everywhere.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +12,15 @@
 
 namespace velmora::platform::win32::wv2 {
 
-// The address filter that sends every request for `scheme` to the shell,
-// in the form "http://<scheme>.localhost/*".
-std::string scheme_filter(std::string_view scheme);
+// The address filter that sends every request at the scheme's origin to
+// the shell: "<origin>/*".
+std::string scheme_filter(const CustomScheme& scheme);
 
-// The scheme an address of the form "http://<scheme>.localhost/..." names
-// (host compared without case, no user, no port); none for any other.
-std::optional<std::string> scheme_of_address(std::string_view address);
+// The scheme whose origin is exactly the address's (as the URL parser
+// reads it: scheme and host without case, the port); none when no scheme's
+// is, or the address carries a user name or password.
+const CustomScheme* scheme_for_address(const std::vector<CustomScheme>& schemes,
+                                       std::string_view address);
 
 // "Name: value" lines joined by CR LF, as the engine takes them.
 std::string header_block(const std::vector<Header>& headers);
