@@ -55,7 +55,11 @@ function(velmora_test name)
   if(CMAKE_CROSSCOMPILING)
     velmora_wine_test(${name} LABELS ${ARG_LABELS})  # cmake/WineTests.cmake
   else()
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+    # NO_PRETTY_VALUES: a parameter's printed value (often the bytes of a
+    # struct, pointers included) stays out of the test's name, so that names
+    # are the same from build to build.
+    gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}"
+                         DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
 

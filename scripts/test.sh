@@ -10,22 +10,23 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 failed=()
-# CPU time of this script's finished children, in clock ticks: on a busy
-# machine it tells more about a stage's cost than the time on the clock.
+# CPU time of the finished children of the shell with process id $1, in
+# clock ticks: on a busy machine it tells more about a stage's cost than the
+# time on the clock.
 child_cpu_ticks() {
   local stat
-  read -r stat </proc/$BASHPID/stat
+  read -r stat </proc/"$1"/stat
   read -r -a stat <<<"${stat##*) }"
   echo $((stat[13] + stat[14]))  # cutime and cstime, fields 16 and 17
 }
 # stage NAME COMMAND...: runs one stage, prints its duration, notes a failure.
 stage() {
-  local name=$1 started=$SECONDS cpu_started status=0
-  cpu_started=$(child_cpu_ticks)
+  local name=$1 started=$SECONDS cpu_started status=0 shell=$BASHPID
+  cpu_started=$(child_cpu_ticks "$shell")
   shift
   echo "== $name"
   "$@" || status=$?
-  echo "== $name: $((SECONDS - started)) s, CPU $((($(child_cpu_ticks) - cpu_started) / $(getconf CLK_TCK))) s$( ((status)) && echo ", FAILED")"
+  echo "== $name: $((SECONDS - started)) s, CPU $((($(child_cpu_ticks "$shell") - cpu_started) / $(getconf CLK_TCK))) s$( ((status)) && echo ", FAILED")"
   ((status == 0)) || failed+=("$name")
   return 0
 }

@@ -8,6 +8,15 @@
 #include "startup_fixture.h"
 #include "thread_facts.h"
 
+// GCC says so with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace velmora {
 namespace {
 
@@ -33,7 +42,7 @@ TEST(ContextThread, BuildsTheContextOnAThreadOfItsOwnWithAnEightMebibyteStack) {
 // The address space is capped below what an 8 MiB stack needs, so the system
 // refuses the thread. The builder would write a line of its own if it ran.
 TEST(ContextThreadDeathTest, ARefusedThreadIsAFatalStopWithTheSystemsReason) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMORA_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer needs far more address space than the cap leaves";
 #endif
   // A fresh process: no stack kept for reuse from an earlier test's thread.
