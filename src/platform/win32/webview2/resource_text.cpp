@@ -12,8 +12,7 @@ const CustomScheme* scheme_for_address(const std::vector<CustomScheme>& schemes,
                                        std::string_view address) {
   const auto parsed = url::parse(address);
   if (!parsed || !parsed->host || parsed->includes_credentials()) return nullptr;
-  std::string origin = parsed->scheme + "://" + *parsed->host;
-  if (parsed->port) origin += ":" + std::to_string(*parsed->port);
+  const std::string origin = parsed->scheme + "://" + parsed->host_with_port();
   const auto found = std::ranges::find(schemes, origin, &CustomScheme::origin);
   return found == schemes.end() ? nullptr : &*found;
 }
