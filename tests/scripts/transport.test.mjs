@@ -72,6 +72,21 @@ const PAYLOADS = [
   { payload: 'new Uint8Array([4, 5]).buffer', bytes: [4, 5], json: [4, 5] },
   { payload: 'new DataView(new Uint8Array([6, 7, 8]).buffer, 1)', bytes: [7, 8], json: {} },
   { payload: 'new Uint16Array([258])', bytes: [2, 1], json: { 0: 258 } },
+  // Maps and buffers are known by their internal data, whatever their prototype
+  // says; an ordinary object's serialisation hook may sit on its prototype.
+  { payload: '({ m: new (class extends Map {})([["k", 1]]) })', json: { m: { k: 1 } } },
+  { payload: '({ b: new (class extends ArrayBuffer {})(2) })', json: { b: [0, 0] } },
+  { payload: 'new (class extends ArrayBuffer {})(2)', bytes: [0, 0], json: [0, 0] },
+  { payload: '({ fake: Object.setPrototypeOf({ a: 1 }, Map.prototype) })', json: { fake: { a: 1 } } },
+  { payload: '[Object.setPrototypeOf({ a: 1 }, ArrayBuffer.prototype)]', json: [{ a: 1 }] },
+  { payload: '({ d: new DataView(new ArrayBuffer(2)), n: Object.assign(Object.create(null), { a: 1 }) })',
+    json: { d: {}, n: { a: 1 } } },
+  { payload: '({ o: Object.create({ __VELMORA_SERIALIZE__() { return "inherited"; } }) })',
+    json: { o: 'inherited' } },
+  { payload: '({ c: new (class { constructor() { this.v = 6; } __VELMORA_SERIALIZE__() { return { custom: this.v }; } })() })',
+    json: { c: { custom: 6 } } },
+  // Only a Map that a page gave an ordinary object's prototype passes for one.
+  { payload: '({ m: Object.setPrototypeOf(new Map([["k", 1]]), Object.prototype) })', json: { m: {} } },
   // A lone surrogate becomes U+FFFD, as the host reads invalid UTF-8; a pair stays.
   { payload: '({ s: "a\\uD800b", t: ["\\uDC00"], pair: "\\uD83D\\uDE00" })',
     json: { s: 'a\uFFFDb', t: ['\uFFFD'], pair: '\u{1F600}' } },
@@ -98,6 +113,23 @@ describe('payload encoding', () => {
       assert.deepEqual(page.channelMessages[1].payload, c.json);
     });
   }
+});
+
+// Values made in another document (here the test runner's own realm) are
+// known by their internal data as well.
+test('payload values of another document', async () => {
+  const payload = { m: new Map([['k', new Uint8Array([1, 2])]]), b: new Uint8Array([3]).buffer,
+    plain: { a: 'x' }, list: [new Map()] };
+  const json = { m: { k: [1, 2] }, b: [3], plain: { a: 'x' }, list: [{}] };
+  const page = new Page(VARIANTS[0], { server: refuse });
+  await outcome(page.bridge.invoke('greet', payload));
+  assert.deepEqual(JSON.parse(page.requests[0].body.text), json);
+  const raw = new Page(VARIANTS[0], { server: refuse });
+  await outcome(raw.bridge.invoke('greet', new Uint8Array([4, 5]).buffer));
+  assert.deepEqual(raw.requests[0].body.bytes, [4, 5]);
+  const channel = await channelPage();
+  channel.bridge.invoke('greet', payload);
+  assert.deepEqual(channel.channelMessages[1].payload, json);
 });
 
 describe('response', () => {

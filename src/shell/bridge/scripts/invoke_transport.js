@@ -82,11 +82,34 @@
     return hasBrand(bufferLength, value);
   }
 
+  var prototypeOf = Object.getPrototypeOf;
+  var objectPrototype = Object.prototype;
+  var isArray = Array.isArray;
+
+  // Whether the object `value` needs the brand checks for a Map and an
+  // ArrayBuffer. They throw for every other object, and a thrown error costs
+  // the engine some ten microseconds, so the common objects are told apart
+  // without one: an Array or an ArrayBuffer view is neither, nor is an
+  // ordinary object whose prototype is this document's Object.prototype or
+  // null (a Map or a buffer that a page gave such a prototype is encoded as
+  // the ordinary object it then poses as).
+  function mayBeMapOrBuffer(value) {
+    if (isArray(value) || isView(value)) return false;
+    var prototype = prototypeOf(value);
+    return prototype !== objectPrototype && prototype !== null;
+  }
+
+  // The engine's own test, where it has one, spares the scan below for
+  // well-formed text, which is nearly all text.
+  var nativeWellFormed = String.prototype.isWellFormed;
+  var isWellFormed = nativeWellFormed ? uncurry(nativeWellFormed) : undefined;
+
   // The text with each lone surrogate replaced by U+FFFD, as the host reads
   // invalid UTF-8: encodeURIComponent throws on a lone surrogate, and the
   // host's JSON reader refuses one written as an escape, so a command or a
   // payload text holding one would otherwise never be answered.
   function wellFormed(text) {
+    if (isWellFormed !== undefined && isWellFormed(text)) return text;
     var out = '';
     var start = 0;
     for (var i = 0; i < text.length; i++) {
@@ -109,18 +132,25 @@
   function replacer(key, value) {
     if (typeof value === 'string') return wellFormed(value);
     if (value === null || typeof value !== 'object') return value;
-    if (hasBrand(mapSize, value)) return fromEntries(mapEntries(value));
     if (typedArrayKind(value) === 'Uint8Array') return arrayFrom(value);
-    if (isArrayBuffer(value)) return arrayFrom(new Bytes(value));
+    if (mayBeMapOrBuffer(value)) {
+      if (hasBrand(mapSize, value)) return fromEntries(mapEntries(value));
+      if (isArrayBuffer(value)) return arrayFrom(new Bytes(value));
+    }
     var hook = value[SERIALIZE_HOOK];
     return typeof hook === 'function' ? apply(hook, value, []) : value;
+  }
+
+  function isBytes(value) {
+    if (value === null || typeof value !== 'object') return false;
+    return isView(value) || (mayBeMapOrBuffer(value) && isArrayBuffer(value));
   }
 
   // Bytes travel as they are; everything else, Arrays included, as JSON,
   // which carries any value an Array holds.
   function encodePayload(payload) {
     var encoded = create(null);
-    if (isArrayBuffer(payload) || isView(payload)) {
+    if (isBytes(payload)) {
       encoded.contentType = 'application/octet-stream';
       encoded.body = payload;
     } else {
