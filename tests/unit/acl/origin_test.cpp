@@ -57,6 +57,9 @@ TEST(OriginClassification, HttpLocalhostSubdomainForm) {
           {"https://ipc.localhost.evil.example/", OriginKind::kRemote},
           {"http://velmora.evil.example/", OriginKind::kRemote},
           {"http://asset.localhost.example.com/", OriginKind::kRemote},
+          // The host's length with another separator before "localhost".
+          {"http://velmora-localhost/", OriginKind::kRemote},
+          {"https://ipc_localhost/", OriginKind::kRemote},
           // A trailing dot names another host.
           {"http://VELMORA.localhost./", OriginKind::kRemote},
           {"http://velmora.localhost.:8080/", OriginKind::kRemote},

@@ -286,9 +286,10 @@ TEST_F(HostHandlers, ChannelFetchIsServedByTheBridgeNotAnsweredAsNotFound) {
       {"-1", "header x-velmora-channel-id must be an unsigned 32-bit number"},
       {"4294967296", "header x-velmora-channel-id must be an unsigned 32-bit number"},
       {"", "header x-velmora-channel-id must be an unsigned 32-bit number"},
+      {"7x", "header x-velmora-channel-id must be an unsigned 32-bit number"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reply);
+    SCOPED_TRACE(c.id ? "id " + *c.id : std::string("no id"));
     SchemeRequest request = post("plugin%3A__velmora_channel%7Cfetch");
     if (c.id) request.headers.push_back({"X-Velmora-Channel-Id", *c.id});
     const auto response = scheme(std::move(request));
