@@ -13,8 +13,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 build_win=$(realpath -m "${2:-$root/build-win}")
-app_url=${VELMORA_APP_URL:-https://localhost:47443/}
-export VELMORA_APP_URL=$app_url PYTHONDONTWRITEBYTECODE=1
+# Each package is made from its build folder with the address that folder
+# was configured with (VELMORA_APP_URL, when set, as for every set-up), so the
+# folders stay fit for their own tests afterwards.
+export PYTHONDONTWRITEBYTECODE=1
 
 timed() {
   local name=$1 start=$SECONDS
@@ -38,7 +40,8 @@ check_deb_files() {
 
 install_test() {
   (cd "$root/tests/package" &&
-    VELMORA_DEB=$deb python3 -m unittest -v test_debian_package)
+    VELMORA_DEB=$deb VELMORA_APP_URL=$(cat "$build/app_url.txt") \
+      python3 -m unittest -v test_debian_package)
 }
 
 timed "Debian package" eval 'deb=$("$root/scripts/package-deb.sh" "$build")'
