@@ -19,21 +19,36 @@ void handle_channel_message(const BridgeHost& host, platform::PostedMessage mess
     answer(console_error_answer(kUnknownSourceText));
     return;
   }
-  // 1. and 2. Parse it, with the message's source as the page's address; a
-  // failure goes to the posting document's console.
+  // 1. A streaming pass reads the fields the key test and a reply need,
+  // without building the payload; a failure goes to the posting document's
+  // console.
+  auto head = read_channel_head(message.text);
+  if (!head) {
+    answer(console_error_answer(head.error().message));
+    return;
+  }
+  // A copy: a text the last step finds malformed is still answered on the
+  // console, with no callback.
+  acl::Responder respond = [answer, callback = head->envelope.callback,
+                            error = head->envelope.error](const acl::Reply& reply) {
+    answer(callback_answer(reply, callback, error));
+  };
+  // 2. The invoke key, before the text costs the host anything more.
+  if (!admit(host, head->envelope.invoke_key, respond)) return;
+  // 3. A text past the limits is refused through the page's error callback.
+  if (auto limits = check_channel_limits(*head); !limits) {
+    respond(acl::Reply::error(limits.error().message));
+    return;
+  }
+  // 4. The whole request, with the message's source as the page's address.
   auto parsed = parse_channel_message(message);
   if (!parsed) {
     answer(console_error_answer(parsed.error().message));
     return;
   }
-  // 3. Pass it on; its reply runs the page's callback in the posting
+  // 5. The gate; its reply runs the page's callback in the posting
   // document, if that document is still there by then.
-  const Envelope& envelope = parsed->envelope;
-  acl::Responder respond = [answer = std::move(answer), callback = envelope.callback,
-                            error = envelope.error](const acl::Reply& reply) {
-    answer(callback_answer(reply, callback, error));
-  };
-  pass_on(host, *std::move(parsed), std::move(respond));
+  judge(host, std::move(parsed->request), respond);
 }
 
 }  // namespace velmora::bridge
