@@ -23,8 +23,7 @@ Expected<nlohmann::json> parse_bounded_json(std::string_view text, std::size_t m
   // so a container that starts at depth d is the (d + 1)th level.
   const Json::parser_callback_t bound = [max_depth](int depth, Json::parse_event_t event,
                                                     Json& /*parsed*/) {
-    if ((event == Json::parse_event_t::object_start ||
-         event == Json::parse_event_t::array_start) &&
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
         static_cast<std::size_t>(depth) >= max_depth) {
       throw TooDeep{};
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "nested_json.h"
+
 namespace velmora::bridge {
 namespace {
 
@@ -108,16 +110,6 @@ TEST(ChannelMessage, OptionsAndTheirMembersMayBeAbsent) {
   }
 }
 
-// A payload nested `depth` arrays deep, or objects deep ({"a":{"a":...}}).
-std::string nested(std::size_t depth, bool objects) {
-  std::string text;
-  text.reserve(depth * 6);
-  for (std::size_t i = 0; i < depth; ++i) text += objects ? R"({"a":)" : "[";
-  text += objects ? "1" : "";
-  text.append(depth, objects ? '}' : ']');
-  return text;
-}
-
 std::string message_with(std::string_view payload, std::string_view key_member) {
   return std::string(R"({"cmd":"c","callback":1,"error":2,"payload":)") + std::string(payload) +
          std::string(key_member) + "}";
@@ -130,7 +122,7 @@ constexpr std::string_view kTooDeep =
 // may recurse, neither reading them nor throwing them away.
 TEST(ChannelMessage, MillionDeepPayloadsAreRefusedWithoutRecursing) {
   for (const bool objects : {false, true}) {
-    const std::string payload = nested(1'000'000, objects);
+    const std::string payload = testing::nested_json(1'000'000, objects);
     auto keyless = parse(message_with(payload, ""));
     ASSERT_FALSE(keyless);
     EXPECT_EQ(keyless.error().message, "invalid message: field __VELMORA_INVOKE_KEY__ is missing");
@@ -148,16 +140,19 @@ TEST(ChannelMessage, MillionDeepPayloadsAreRefusedWithoutRecursing) {
 
 TEST(ChannelMessage, PayloadsNestUpTo256Levels) {
   for (const bool objects : {false, true}) {
-    auto deepest = parse(message_with(nested(256, objects), R"(,"__VELMORA_INVOKE_KEY__":"k")"));
+    auto deepest =
+        parse(message_with(testing::nested_json(256, objects), R"(,"__VELMORA_INVOKE_KEY__":"k")"));
     ASSERT_TRUE(deepest) << deepest.error().message;
-    EXPECT_EQ(std::get<nlohmann::json>(deepest->request.body).dump(), nested(256, objects));
-    auto deeper = parse(message_with(nested(257, objects), R"(,"__VELMORA_INVOKE_KEY__":"k")"));
+    EXPECT_EQ(std::get<nlohmann::json>(deepest->request.body).dump(),
+              testing::nested_json(256, objects));
+    auto deeper =
+        parse(message_with(testing::nested_json(257, objects), R"(,"__VELMORA_INVOKE_KEY__":"k")"));
     ASSERT_FALSE(deeper);
     EXPECT_EQ(deeper.error().message, kTooDeep);
   }
   // Options count from the message object too.
   auto options = parse(R"({"cmd":"c","callback":1,"error":2,"payload":0,"options":{"x":)" +
-                       nested(256, false) + R"(},"__VELMORA_INVOKE_KEY__":"k"})");
+                       testing::nested_json(256, false) + R"(},"__VELMORA_INVOKE_KEY__":"k"})");
   ASSERT_FALSE(options);
   EXPECT_EQ(options.error().message, kTooDeep);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "nested_json.h"
+
 namespace velmora::bridge {
 namespace {
 
@@ -214,16 +216,6 @@ TEST(IpcRequest, BodyFollowsTheContentType) {
   }
 }
 
-// A JSON text nested `depth` arrays deep, or objects deep ({"a":{"a":...}}).
-std::string nested(std::size_t depth, bool objects) {
-  std::string text;
-  text.reserve(depth * 6);
-  for (std::size_t i = 0; i < depth; ++i) text += objects ? R"({"a":)" : "[";
-  text += objects ? "1" : "";
-  text.append(depth, objects ? '}' : ']');
-  return text;
-}
-
 constexpr std::string_view kTooDeep =
     "request body nests arrays and objects deeper than 256 levels";
 
@@ -231,16 +223,17 @@ TEST(IpcRequest, JsonBodiesNestUpTo256Levels) {
   for (const bool objects : {false, true}) {
     for (const std::size_t depth : {std::size_t{1'000'000}, std::size_t{257}}) {
       SchemeRequest request = valid_request();
-      request.body = bytes(nested(depth, objects));
+      request.body = bytes(testing::nested_json(depth, objects));
       auto parsed = parse_ipc_request(std::move(request));
       ASSERT_FALSE(parsed) << depth;
       EXPECT_EQ(parsed.error().message, kTooDeep) << depth;
     }
     SchemeRequest request = valid_request();
-    request.body = bytes(nested(256, objects));
+    request.body = bytes(testing::nested_json(256, objects));
     auto parsed = parse_ipc_request(std::move(request));
     ASSERT_TRUE(parsed) << parsed.error().message;
-    EXPECT_EQ(std::get<nlohmann::json>(parsed->request.body).dump(), nested(256, objects));
+    EXPECT_EQ(std::get<nlohmann::json>(parsed->request.body).dump(),
+              testing::nested_json(256, objects));
   }
 }
 
