@@ -15,7 +15,7 @@ REFUSED = {"rejected": "Command plugin:window|start_dragging not allowed by ACL"
 NEXT_ANSWER_LIMIT_MS = 10000
 PEAK_GROWTH_LIMIT_KIB = 1024 * 1024
 STEPS = ["first", "deepArrays", "deepObjects", "hugeSchemeBody", "frame deepArrays",
-         "frame deepObjects", "frameHugeText", "last"]
+         "frame deepObjects", "frame hugeText", "last"]
 
 
 class HeavyRequests(ClientTestCase):
@@ -51,6 +51,7 @@ class HeavyRequests(ClientTestCase):
     def test_peak_memory_stays_bounded(self):
         self.assertIsNotNone(self.peak_before)
         self.assertIsNotNone(self.peak_after)
+        print("steps:", {step: self.report[step] for step in STEPS})
         growth = self.peak_after - self.peak_before
         print(f"client peak RSS {self.peak_before} KiB -> {self.peak_after} KiB "
               f"(+{growth} KiB)")

@@ -189,6 +189,7 @@ Status check_channel_limits(const ChannelHead& head) {
 }
 
 Expected<PageRequest> parse_channel_message(const platform::PostedMessage& posted) {
+  if (posted.text.size() > kMaxRequestBytes) return make_error(too_large_text());
   auto head = read_channel_head(posted.text);
   if (!head) return Unexpected(head.error());
   if (auto limits = check_channel_limits(*head); !limits) return Unexpected(limits.error());

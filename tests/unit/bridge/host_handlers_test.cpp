@@ -244,12 +244,20 @@ TEST_F(HostHandlers, RequestsPastTheLimitsAreRefusedOnlyWithTheRightKey) {
     return request;
   };
 
+  // Texts past the size limit are only skimmed for the key.
+  const std::string huge = R"(")" + std::string(20'000'000, 'x') + R"(")";
+  std::string keyless = channel_text("plugin:echo|now", "", huge);
+  keyless.erase(keyless.find(R"(,"__VELMORA_INVOKE_KEY__")"));
+  keyless += "}";
+
   EXPECT_FALSE(scheme(unread("wrong")));
   EXPECT_FALSE(scheme(post("plugin%3Aecho%7Cnow", deep, "application/json", "wrong")));
   channel(channel_text("plugin:echo|now", "wrong", deep));
+  channel(channel_text("plugin:echo|now", "wrong", huge));
+  channel(keyless);
   EXPECT_EQ(reads, 0u);
   EXPECT_TRUE(answers_.empty());
-  EXPECT_EQ(diagnostics_, std::vector<std::string>(3, std::string(kInvokeKeyMismatchLine)));
+  EXPECT_EQ(diagnostics_, std::vector<std::string>(5, std::string(kInvokeKeyMismatchLine)));
 
   auto large = scheme(unread(std::string(kKey)));
   ASSERT_TRUE(large);

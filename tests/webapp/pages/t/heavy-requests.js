@@ -32,7 +32,7 @@ var heavy = (function () {
     if (!handler) return Promise.resolve({ noHandler: true });
     return within(handler.postMessage({ text: text, topLevel: true }).then(
       (value) => ({ answered: String(value) }),
-      (failure) => ({ refused: String(failure && failure.message || failure) })), 30000);
+      (failure) => ({ refused: String(failure && failure.message || failure) })), 10000);
   }
 
   return { deep, keyless, huge, post, within };
