@@ -61,24 +61,20 @@ struct HeadField {
 // members the head needs, so no value of the text is ever built.
 class HeadReader {
  public:
-  using string_t = Json::string_t;
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using binary_t = Json::binary_t;
-
   bool null() { return other(); }
   bool boolean(bool /*value*/) { return other(); }
-  bool number_integer(number_integer_t /*value*/) { return other(); }
-  bool number_float(number_float_t /*value*/, const string_t& /*text*/) { return other(); }
-  bool binary(binary_t& /*value*/) { return other(); }
-  bool number_unsigned(number_unsigned_t value) {
+  bool number_integer(Json::number_integer_t /*value*/) { return other(); }
+  bool number_float(Json::number_float_t /*value*/, const Json::string_t& /*text*/) {
+    return other();
+  }
+  bool binary(Json::binary_t& /*value*/) { return other(); }
+  bool number_unsigned(Json::number_unsigned_t value) {
     if (HeadField* field = top_member()) {
       *field = {HeadField::State::kUnsigned, {}, value};
     }
     return true;
   }
-  bool string(string_t& value) {
+  bool string(Json::string_t& value) {
     if (HeadField* field = top_member()) *field = {HeadField::State::kString, value, 0};
     return true;
   }
@@ -86,7 +82,7 @@ class HeadReader {
   bool start_array(std::size_t /*size*/) { return open(false); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
-  bool key(string_t& name) {
+  bool key(Json::string_t& name) {
     if (depth_ == 1) member_ = name;
     return true;
   }

@@ -13,7 +13,7 @@ constexpr std::uint16_t kServerError = 500;
 }  // namespace
 
 std::size_t handle_ipc_scheme(const BridgeHost& host, platform::SchemeRequest request,
-                              platform::SchemeResponder respond) {
+                              const platform::SchemeResponder& respond) {
   // 1. A CORS preflight is allowed, with any header.
   if (request.method == "OPTIONS") {
     respond(scheme_preflight());

@@ -17,6 +17,6 @@ inline constexpr std::string_view kNoWebViewText = "failed to acquire webview re
 // with a wrong invoke key is never answered, and its body is never read.
 // Returns the number of body bytes read.
 std::size_t handle_ipc_scheme(const BridgeHost& host, platform::SchemeRequest request,
-                              platform::SchemeResponder respond);
+                              const platform::SchemeResponder& respond);
 
 }  // namespace velmora::bridge

@@ -75,7 +75,7 @@ Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding bi
       {std::string(shell::kIpcScheme),
        [host, handled = settings_.on_request_handled](platform::SchemeRequest request,
                                                       platform::SchemeResponder respond) {
-         const std::size_t size = handle_ipc_scheme(*host, std::move(request), std::move(respond));
+         const std::size_t size = handle_ipc_scheme(*host, std::move(request), respond);
          if (handled) handled(size);
        },
        shell::kSchemeSecurity,

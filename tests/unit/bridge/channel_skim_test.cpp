@@ -27,7 +27,9 @@ TEST(ChannelSkim, FindsOnlyTheMessageObjectsOwnKeyAndIds) {
       // Members of nested values are not the message's.
       {R"({"payload":{"__VELMORA_INVOKE_KEY__":"inner","callback":5,"error":6}})", "", {}, {}},
       {R"({"payload":["__VELMORA_INVOKE_KEY__",":","k"],"x":"\"__VELMORA_INVOKE_KEY__\":\"k\""})",
-       "", {}, {}},
+       "",
+       {},
+       {}},
       // A key written with an escape, or of another type, is no key.
       {R"({"__VELMORA_INVOKE_KEY__":"k\u0030"})", "", {}, {}},
       {R"({"__VELMORA_INVOKE_KE\u0059__":"k"})", "", {}, {}},
