@@ -3,7 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs each one for the
 # given number of seconds (default 30). fuzz/corpus/<target> seeds a target;
 # new inputs go to build-fuzz/corpus/<target>, crashes to
-# build-fuzz/crashes/<target>. Exits non-zero when a target fails.
+# build-fuzz/crashes/<target>. Exits non-zero when a target fails. The bridge
+# targets take inputs of up to 2 MiB and start from generated seeds nested
+# 300,000 levels deep as well, since a page's request may be that deep.
 #
 #   scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
@@ -59,9 +61,17 @@ for target in "${targets[@]}"; do
   # to the first folder only, so the committed seeds stay as they are.
   corpora=("$work_corpus")
   [[ -d $root/fuzz/corpus/$target ]] && corpora+=("$root/fuzz/corpus/$target")
+  limits=()
+  if [[ $target == fuzz_bridge_* ]]; then
+    limits=(-max_len=2097152)
+    seeds="$build/seeds/$target"
+    mkdir -p "$seeds"
+    python3 "$root/fuzz/bridge/deep_seeds.py" "$target" "$seeds"
+    corpora+=("$seeds")
+  fi
 
   echo "== $target: ${seconds}s, corpus ${corpora[*]}"
-  if ! "$binary" -max_total_time="$seconds" -print_final_stats=1 \
+  if ! "$binary" -max_total_time="$seconds" -print_final_stats=1 "${limits[@]}" \
       -artifact_prefix="$crashes/" "${corpora[@]}"; then
     echo "== $target FAILED; reproducers in $crashes" >&2
     status=1

@@ -30,7 +30,12 @@ struct SchemeRequest {
   std::string method;
   std::string uri;
   std::vector<Header> headers;
+  // The body, when the backend has it at hand.
   std::vector<std::uint8_t> body;
+  // Or, when set, the backend has not read the body yet: this reads at most
+  // `max_bytes` of it, on the main thread while the handler runs. A handler
+  // that refuses a request first never pays for its body.
+  std::function<std::vector<std::uint8_t>(std::size_t max_bytes)> read_body;
 };
 
 struct SchemeResponse {

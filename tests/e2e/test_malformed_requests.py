@@ -23,19 +23,16 @@ RAW_ANSWERS = {
     "oversizedHeader": NO_KEY,
     "oversizedKeyBadCallback": CALLBACK_ID,
     "invalidUtf8Command": NO_KEY,
-    "jsonThatIsNot": "[json.exception.parse_error.101] parse error at line 1, column 2: syntax "
-                     "error while parsing value - invalid literal; last read: 'no'",
-    "jsonOfInvalidUtf8": "[json.exception.parse_error.101] parse error at line 1, column 2: syntax "
-                         "error while parsing value - invalid string: ill-formed UTF-8 byte; "
-                         "last read: '\"\ufffd'",
-    "jsonCutShort": "[json.exception.parse_error.101] parse error at line 1, column 12: syntax "
-                    "error while parsing array - unexpected end of input; expected ']'",
     "typeHtml": "content type text/html is not implemented",
     "typeForm": "content type application/x-www-form-urlencoded is not implemented",
     "typeEmpty": "unknown content type",
     "typeWithoutSubtype": "unknown content type",
     "hugeBodyNoCallback": "missing x-velmora-callback header",
 }
+
+# Well-formed but for the body, with a wrong invoke key: dropped before the
+# body is read, so never answered (the page stops waiting after 3 s).
+UNANSWERED = ["jsonThatIsNot", "jsonOfInvalidUtf8", "jsonCutShort"]
 
 # Through the page's own transport, which adds the real invoke key.
 TRANSPORT_ANSWERS = {
@@ -71,6 +68,11 @@ class MalformedRequests(ClientTestCase):
             with self.subTest(name):
                 self.assertEqual(answers[name], {"status": 500, "contentType": "text/plain",
                                                  "body": text})
+
+    def test_bodies_behind_a_wrong_key_are_not_read(self):
+        for name in UNANSWERED:
+            with self.subTest(name):
+                self.assertEqual(self.report["answers"][name], {"unanswered": True})
 
     def test_transport_requests_get_their_error_text(self):
         for name, outcome in TRANSPORT_ANSWERS.items():

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/bridge/names.h"
+#include "shell/bridge/request_limits.h"
 #include "support/mimesniff/mime_type.h"
 #include "support/text/ascii.h"
 
@@ -65,18 +66,14 @@ std::string_view path_of(std::string_view uri) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
-Expected<acl::RequestBody> parse_body(std::string_view content_type,
-                                      std::vector<std::uint8_t>&& body) {
-  if (content_type == kOctetStream) return acl::RequestBody(std::move(body));
-  if (content_type == kJson) {
-    if (body.empty()) return acl::RequestBody(nlohmann::json::object());
-    try {
-      return acl::RequestBody(nlohmann::json::parse(body.begin(), body.end()));
-    } catch (const nlohmann::json::exception& failure) {
-      return make_error(failure.what());
-    }
-  }
-  return make_error(text_of({"content type ", content_type, " is not implemented"}));
+bool is_known_content_type(std::string_view content_type) {
+  return content_type == kOctetStream || content_type == kJson;
+}
+
+// At most `max_bytes` of the body, read now if the backend left it unread.
+std::vector<std::uint8_t> take_body(platform::SchemeRequest& request, std::size_t max_bytes) {
+  if (request.read_body) return request.read_body(max_bytes);
+  return std::move(request.body);
 }
 
 }  // namespace
@@ -89,20 +86,20 @@ std::optional<std::string_view> find_header(const platform::SchemeRequest& reque
   return std::nullopt;
 }
 
-Expected<PageRequest> parse_ipc_request(platform::SchemeRequest request) {
-  PageRequest parsed;
-  Envelope& envelope = parsed.envelope;
-  acl::Request& gated = parsed.request;
+Expected<IpcHead> parse_ipc_head(platform::SchemeRequest& request) {
+  IpcHead head;
+  Envelope& envelope = head.request.envelope;
+  acl::Request& gated = head.request.request;
 
   // 1. The command: the path without its "/", percent-decoded.
   gated.command_key = url::percent_decode_to_utf8(path_of(request.uri));
 
   // 2. The content type; absent means raw bytes.
-  std::string content_type(kOctetStream);
+  head.content_type = kOctetStream;
   if (const auto header = find_header(request, "Content-Type")) {
     auto essence = mimesniff::mime_type_essence(*header);
     if (!essence) return make_error("unknown content type");
-    content_type = *std::move(essence);
+    head.content_type = *std::move(essence);
   }
 
   // 3. The invoke key.
@@ -126,16 +123,45 @@ Expected<PageRequest> parse_ipc_request(platform::SchemeRequest request) {
   if (!error) return Unexpected(error.error());
   envelope.error = *error;
 
-  // 6. The body, by content type.
-  auto body = parse_body(content_type, std::move(request.body));
-  if (!body) return Unexpected(body.error());
-  gated.body = *std::move(body);
+  // 6. A body of a type the host does not read fails before any of it is.
+  if (!is_known_content_type(head.content_type)) {
+    return make_error(text_of({"content type ", head.content_type, " is not implemented"}));
+  }
 
   gated.headers.reserve(request.headers.size());
   for (platform::Header& header : request.headers) {
     gated.headers.emplace_back(std::move(header.name), std::move(header.value));
   }
-  return parsed;
+  request.headers.clear();
+  return head;
+}
+
+Expected<std::vector<std::uint8_t>> read_ipc_body(platform::SchemeRequest& request) {
+  // One byte past the limit tells a body that is too large.
+  std::vector<std::uint8_t> body = take_body(request, kMaxRequestBytes + 1);
+  if (body.size() > kMaxRequestBytes) return make_error(too_large_text());
+  return body;
+}
+
+Expected<acl::RequestBody> parse_ipc_body(std::string_view content_type,
+                                          std::vector<std::uint8_t>&& body) {
+  if (content_type != kJson) return acl::RequestBody(std::move(body));
+  if (body.empty()) return acl::RequestBody(nlohmann::json::object());
+  const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+  auto json = parse_bounded_json(text, kMaxBodyDepth);
+  if (!json) return Unexpected(json.error());
+  return acl::RequestBody(*std::move(json));
+}
+
+Expected<PageRequest> parse_ipc_request(platform::SchemeRequest request) {
+  auto head = parse_ipc_head(request);
+  if (!head) return Unexpected(head.error());
+  auto bytes = read_ipc_body(request);
+  if (!bytes) return Unexpected(bytes.error());
+  auto body = parse_ipc_body(head->content_type, *std::move(bytes));
+  if (!body) return Unexpected(body.error());
+  head->request.request.body = *std::move(body);
+  return std::move(head->request);
 }
 
 }  // namespace velmora::bridge

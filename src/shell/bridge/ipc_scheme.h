@@ -1,6 +1,7 @@
 // The IPC scheme's request handler.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -13,8 +14,9 @@ inline constexpr std::string_view kNoWebViewText = "failed to acquire webview re
 
 // Answers preflights, refuses other methods than POST, parses a POST and
 // passes it on; the reply comes back as this request's response. A request
-// with a wrong invoke key is never answered.
-void handle_ipc_scheme(const BridgeHost& host, platform::SchemeRequest request,
-                       platform::SchemeResponder respond);
+// with a wrong invoke key is never answered, and its body is never read.
+// Returns the number of body bytes read.
+std::size_t handle_ipc_scheme(const BridgeHost& host, platform::SchemeRequest request,
+                              const platform::SchemeResponder& respond);
 
 }  // namespace velmora::bridge

@@ -1,5 +1,6 @@
 #include "shell/bridge/page_bridge.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/bridge/channel_fetch.h"
@@ -75,8 +76,11 @@ Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding bi
       {std::string(shell::kIpcScheme),
        [host, handled = settings_.on_request_handled](platform::SchemeRequest request,
                                                       platform::SchemeResponder respond) {
-         const std::size_t size = request.body.size();
-         handle_ipc_scheme(*host, std::move(request), std::move(respond));
+         // A body the backend handed over is counted whether or not it was
+         // read; one left unread counts as far as it was read.
+         const std::size_t carried = request.body.size();
+         const std::size_t read = handle_ipc_scheme(*host, std::move(request), respond);
+         const std::size_t size = std::max(carried, read);
          if (handled) handled(size);
        },
        shell::kSchemeSecurity,

@@ -4,13 +4,14 @@
 
 namespace velmora::bridge {
 
-void pass_on(const BridgeHost& host, PageRequest page_request, acl::Responder respond) {
-  if (test_invoke_key(host.invoke_key, page_request.envelope.invoke_key) == KeyMatch::kMismatch) {
-    if (host.diagnostic) host.diagnostic(kInvokeKeyMismatchLine);
-    host.dropped->hold(std::move(respond));
-    return;
-  }
-  acl::Request& request = page_request.request;
+bool admit(const BridgeHost& host, std::string_view invoke_key, acl::Responder& respond) {
+  if (test_invoke_key(host.invoke_key, invoke_key) == KeyMatch::kMatch) return true;
+  if (host.diagnostic) host.diagnostic(kInvokeKeyMismatchLine);
+  host.dropped->hold(std::move(respond));
+  return false;
+}
+
+void judge(const BridgeHost& host, acl::Request request, const acl::Responder& respond) {
   request.window_label = host.webview.window_label;
   request.webview_label = host.webview.webview_label;
   host.gate->judge(std::move(request), respond);

@@ -1,18 +1,24 @@
-// The path every parsed page request takes, whichever transport brought it:
-// the invoke-key test, then the request gate.
+// The path every page request takes, whichever transport brought it: the
+// invoke-key test, before any work that grows with the request's body, then
+// the request gate.
 #pragma once
+
+#include <string_view>
 
 #include "shell/acl/request.h"
 #include "shell/bridge/bridge_host.h"
-#include "shell/bridge/page_request.h"
 
 namespace velmora::bridge {
 
-// A request with a wrong invoke key is dropped: one diagnostic line that
-// names no key, and `respond` is never called; the host's dropped requests
-// hold it until its document goes or the cap pushes it out. Any other goes to the gate
-// with the labels of the bound web view, and its one reply goes to
-// `respond`, at once or later.
-void pass_on(const BridgeHost& host, PageRequest page_request, acl::Responder respond);
+// Tests a request's invoke key. A wrong key drops the request: one
+// diagnostic line that names no key, and `respond` is never called; the
+// host's dropped requests hold it until its document goes or the cap pushes
+// it out. Returns whether the request goes on; `respond` is moved from only
+// when it does not.
+bool admit(const BridgeHost& host, std::string_view invoke_key, acl::Responder& respond);
+
+// An admitted request goes to the gate with the labels of the bound web
+// view, and its one reply goes to `respond`, at once or later.
+void judge(const BridgeHost& host, acl::Request request, const acl::Responder& respond);
 
 }  // namespace velmora::bridge

@@ -228,6 +228,55 @@ TEST_F(HostHandlers, WrongInvokeKeyIsDroppedWithOneLineThatNamesNoKey) {
   }
 }
 
+// Past the limits: a request with a wrong key is dropped like any other,
+// before its body is read or its payload built; one with the right key is
+// answered with the limit it broke.
+TEST_F(HostHandlers, RequestsPastTheLimitsAreRefusedOnlyWithTheRightKey) {
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  const std::string too_deep = "request body nests arrays and objects deeper than 256 levels";
+  std::size_t reads = 0;
+  const auto unread = [&reads](std::string key) {
+    SchemeRequest request = post("plugin%3Aecho%7Cnow", "", "application/json", std::move(key));
+    request.read_body = [&reads](std::size_t max_bytes) {
+      ++reads;
+      return std::vector<std::uint8_t>(max_bytes, ' ');
+    };
+    return request;
+  };
+
+  // Texts past the size limit are only skimmed for the key.
+  const std::string huge = R"(")" + std::string(20'000'000, 'x') + R"(")";
+  std::string keyless = channel_text("plugin:echo|now", "", huge);
+  keyless.erase(keyless.find(R"(,"__VELMORA_INVOKE_KEY__")"));
+  keyless += "}";
+
+  EXPECT_FALSE(scheme(unread("wrong")));
+  EXPECT_FALSE(scheme(post("plugin%3Aecho%7Cnow", deep, "application/json", "wrong")));
+  channel(channel_text("plugin:echo|now", "wrong", deep));
+  channel(channel_text("plugin:echo|now", "wrong", huge));
+  channel(keyless);
+  EXPECT_EQ(reads, 0u);
+  EXPECT_TRUE(answers_.empty());
+  EXPECT_EQ(diagnostics_, std::vector<std::string>(5, std::string(kInvokeKeyMismatchLine)));
+
+  auto large = scheme(unread(std::string(kKey)));
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->status, 500);
+  EXPECT_EQ(text_of(large->body), "request is larger than 16777216 bytes");
+  EXPECT_EQ(reads, 1u);
+  auto nested = scheme(post("plugin%3Aecho%7Cnow", deep));
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->status, 500);
+  EXPECT_EQ(text_of(nested->body), too_deep);
+  channel(channel_text("plugin:echo|now", kKey, deep));
+  channel(
+      channel_text("plugin:echo|now", kKey, R"(")" + std::string(16u * 1024 * 1024, 'x') + R"(")"));
+  EXPECT_EQ(answer_texts(), (std::vector<std::string>{
+                                R"({"id":22,"value":")" + too_deep + R"("})",
+                                R"({"id":22,"value":"request is larger than 16777216 bytes"})"}));
+  EXPECT_TRUE(bridge_.echo().bodies.empty());
+}
+
 TEST_F(HostHandlers, ChannelRepliesGoBackToThePostingDocument) {
   channel(channel_text("plugin:window|start_dragging"));
   channel(channel_text("greet"));

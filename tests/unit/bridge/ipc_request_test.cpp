@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "nested_json.h"
 
 namespace velmora::bridge {
 namespace {
@@ -211,6 +214,71 @@ TEST(IpcRequest, BodyFollowsTheContentType) {
     ASSERT_TRUE(parsed) << c.content_type.value_or("(none)") << ": " << parsed.error().message;
     EXPECT_EQ(parsed->request.body, c.expected) << c.content_type.value_or("(none)");
   }
+}
+
+constexpr std::string_view kTooDeep =
+    "request body nests arrays and objects deeper than 256 levels";
+
+TEST(IpcRequest, JsonBodiesNestUpTo256Levels) {
+  for (const bool objects : {false, true}) {
+    for (const std::size_t depth : {std::size_t{1'000'000}, std::size_t{257}}) {
+      SchemeRequest request = valid_request();
+      request.body = bytes(testing::nested_json(depth, objects));
+      auto parsed = parse_ipc_request(std::move(request));
+      ASSERT_FALSE(parsed) << depth;
+      EXPECT_EQ(parsed.error().message, kTooDeep) << depth;
+    }
+    SchemeRequest request = valid_request();
+    request.body = bytes(testing::nested_json(256, objects));
+    auto parsed = parse_ipc_request(std::move(request));
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    EXPECT_EQ(std::get<nlohmann::json>(parsed->request.body).dump(),
+              testing::nested_json(256, objects));
+  }
+}
+
+TEST(IpcRequest, BodiesUpTo16MiBAreRead) {
+  const std::size_t limit = 16u * 1024 * 1024;
+  for (const char* type : {"application/octet-stream", "application/json"}) {
+    SchemeRequest request = valid_request();
+    set_header(request, "Content-Type", type);
+    request.body.assign(limit, ' ');
+    request.body.front() = '1';
+    auto parsed = parse_ipc_request(request);
+    ASSERT_TRUE(parsed) << type << ": " << parsed.error().message;
+    request.body.assign(limit + 1, ' ');
+    request.body.front() = '1';
+    auto over = parse_ipc_request(request);
+    ASSERT_FALSE(over) << type;
+    EXPECT_EQ(over.error().message, "request is larger than 16777216 bytes") << type;
+  }
+}
+
+// A body the backend left unread is read only after every header passed,
+// and only as far as the limit and one byte more.
+TEST(IpcRequest, UnreadBodiesAreReadLastAndOnlyToTheLimit) {
+  std::vector<std::size_t> reads;
+  const auto reader = [&reads](std::size_t max_bytes) {
+    reads.push_back(max_bytes);
+    return std::vector<std::uint8_t>(std::min<std::size_t>(max_bytes, 90'000'000), '7');
+  };
+  SchemeRequest bad_ids = valid_request();
+  remove_header(bad_ids, "x-velmora-error");
+  bad_ids.read_body = reader;
+  EXPECT_FALSE(parse_ipc_request(std::move(bad_ids)));
+  SchemeRequest bad_type = valid_request();
+  set_header(bad_type, "Content-Type", "text/html");
+  bad_type.read_body = reader;
+  EXPECT_EQ(parse_ipc_request(std::move(bad_type)).error().message,
+            "content type text/html is not implemented");
+  EXPECT_TRUE(reads.empty());
+
+  SchemeRequest huge = valid_request();
+  huge.read_body = reader;
+  auto parsed = parse_ipc_request(std::move(huge));
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().message, "request is larger than 16777216 bytes");
+  EXPECT_EQ(reads, std::vector<std::size_t>{16u * 1024 * 1024 + 1});
 }
 
 }  // namespace

@@ -8,22 +8,25 @@
 namespace velmora::platform::gtk {
 namespace {
 
-std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
+std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request, std::size_t max_bytes) {
   std::vector<std::uint8_t> body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (stream == nullptr) return body;
   std::uint8_t chunk[8192];
-  for (;;) {
+  while (body.size() < max_bytes) {
     gsize read = 0;
-    if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &read, nullptr, nullptr)) break;
+    const gsize wanted = std::min(sizeof chunk, max_bytes - body.size());
+    if (!g_input_stream_read_all(stream, chunk, wanted, &read, nullptr, nullptr)) break;
     body.insert(body.end(), chunk, chunk + read);
-    if (read < sizeof chunk) break;
+    if (read < wanted) break;
   }
   g_object_unref(stream);
   return body;
 }
 
-SchemeRequest to_request(WebKitURISchemeRequest* request) {
+// The body is left to the handler, which reads it only if it wants it.
+SchemeRequest to_request(const std::shared_ptr<GObjectPtr<WebKitURISchemeRequest>>& held) {
+  WebKitURISchemeRequest* request = held->get();
   SchemeRequest plain;
   const gchar* method = webkit_uri_scheme_request_get_http_method(request);
   plain.method = method != nullptr ? method : "GET";
@@ -37,7 +40,7 @@ SchemeRequest to_request(WebKitURISchemeRequest* request) {
       plain.headers.push_back({name, value});
     }
   }
-  plain.body = read_body(request);
+  plain.read_body = [held](std::size_t max_bytes) { return read_body(held->get(), max_bytes); };
   return plain;
 }
 
@@ -240,7 +243,7 @@ void GtkWebViewHost::answer(const std::string& scheme, WebKitURISchemeRequest* r
       std::erase(pending_, pending);
     }
   });
-  handler->handler(to_request(request),
+  handler->handler(to_request(held),
                    [this, weak = std::weak_ptr(held), release](const SchemeResponse& response) {
                      auto pending = weak.lock();
                      if (!pending) return;

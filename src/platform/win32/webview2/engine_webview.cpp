@@ -71,12 +71,14 @@ Expected<ComPtr<Result>> complete(std::string_view step, Start start) {
   return outcome->value;
 }
 
-std::vector<std::uint8_t> read_stream(IStream* stream) {
+std::vector<std::uint8_t> read_stream(IStream* stream, std::size_t max_bytes) {
   std::vector<std::uint8_t> bytes;
   if (stream == nullptr) return bytes;
   std::uint8_t chunk[8192];
   ULONG read = 0;
-  while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &read)) && read > 0) {
+  while (bytes.size() < max_bytes) {
+    const auto wanted = static_cast<ULONG>(std::min(sizeof chunk, max_bytes - bytes.size()));
+    if (FAILED(stream->Read(chunk, wanted, &read)) || read == 0) break;
     bytes.insert(bytes.end(), chunk, chunk + read);
   }
   return bytes;
@@ -103,8 +105,13 @@ SchemeRequest read_request(ICoreWebView2WebResourceRequest* request) {
       if (FAILED(iterator->MoveNext(&more))) break;
     }
   }
+  // The body is left to the handler, which reads it only if it wants it.
   ComPtr<IStream> content;
-  if (SUCCEEDED(request->get_Content(content.put()))) plain.body = read_stream(content.get());
+  if (SUCCEEDED(request->get_Content(content.put())) && content) {
+    plain.read_body = [content](std::size_t max_bytes) {
+      return read_stream(content.get(), max_bytes);
+    };
+  }
   return plain;
 }
 
