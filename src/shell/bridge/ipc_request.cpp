@@ -65,6 +65,14 @@ std::string_view path_of(std::string_view uri) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
+// The commands "." and ".." arrive as ".;" and "..;": engines remove the
+// path segments "." and ".." (in any encoding), and a raw ';' is never part
+// of another command's path, where it is always percent-encoded.
+std::string_view command_path(std::string_view path) {
+  if (path == ".;" || path == "..;") path.remove_suffix(1);
+  return path;
+}
+
 Expected<acl::RequestBody> parse_body(std::string_view content_type,
                                       std::vector<std::uint8_t>&& body) {
   if (content_type == kOctetStream) return acl::RequestBody(std::move(body));
@@ -95,7 +103,7 @@ Expected<PageRequest> parse_ipc_request(platform::SchemeRequest request) {
   acl::Request& gated = parsed.request;
 
   // 1. The command: the path without its "/", percent-decoded.
-  gated.command_key = url::percent_decode_to_utf8(path_of(request.uri));
+  gated.command_key = url::percent_decode_to_utf8(command_path(path_of(request.uri)));
 
   // 2. The content type; absent means raw bytes.
   std::string content_type(kOctetStream);

@@ -13,12 +13,10 @@ void handle_channel_message(const BridgeHost& host, platform::PostedMessage mess
   platform::MessageResponder answer = std::move(message.respond);
   if (!answer) return;  // nowhere to answer: the backend lost the document
 
-  // 0. Only a document whose address the engine reports is classified; the
-  // top-level document's always is.
-  if (message.source_url.empty()) {
-    answer(console_error_answer(kUnknownSourceText));
-    return;
-  }
+  // 0. A document whose address the engine does not report is never judged
+  // with another document's address (the top-level document's is always
+  // reported), but as a page of an opaque origin.
+  if (message.source_url.empty()) message.source_url = kUnnamedSourceUrl;
   // 1. and 2. Parse it, with the message's source as the page's address; a
   // failure goes to the posting document's console.
   auto parsed = parse_channel_message(message);
