@@ -148,7 +148,7 @@ class ReusedFrameWindow(ClientTestCase):
     def assert_key_kept(self, report):
         self.assertTrue(report["windowReused"], report)
         self.assertEqual(report["outcome"], {"ok": False, "value": "Command greet not found"})
-        self.assertGreater(report["caughtCount"], 0)
+        self.assertTrue(report["hooksLive"], report)
         self.assertEqual(report["confirmed"], [])
 
     def test_fetch_replaced(self):

@@ -210,7 +210,7 @@ describe('a frame whose window its parent reached before its document loaded', (
       const report = await session.waitForReport('realm-reuse', { shape });
       assert.equal(report.windowReused, true);
       assert.deepEqual(report.outcome, { ok: false, value: 'Command greet not found' });
-      assert.ok(report.caughtCount > 0);
+      assert.equal(report.hooksLive, true);
       assert.deepEqual(report.confirmed, []);
       assert.deepEqual(report.caught.filter((text) => text.includes(session.invokeKey)), []);
     });

@@ -46,7 +46,7 @@
     const child = frame.contentWindow;
 
     const realFetch = child.fetch;
-    child.fetch = function (address, init) {
+    const fetchHook = function (address, init) {
       note(String(address));
       if (init) {
         note(init.headers);
@@ -54,8 +54,9 @@
       }
       return Reflect.apply(realFetch, this, arguments);
     };
+    child.fetch = fetchHook;
     const realBind = child.Function.prototype.bind;
-    child.Function.prototype.bind = function (...bindArgs) {
+    const bindHook = function (...bindArgs) {
       bindArgs.forEach(note);
       const bound = Reflect.apply(realBind, this, bindArgs);
       return function (...callArgs) {
@@ -63,6 +64,7 @@
         return Reflect.apply(bound, this, callArgs);
       };
     };
+    child.Function.prototype.bind = bindHook;
     const reused = "pending";
     child.__realmReuseMark = reused;
 
@@ -73,6 +75,8 @@
       caught,
       outcome,
       windowReused: child.__realmReuseMark === reused,
+      // The hooks are still in place in the document's window.
+      hooksLive: child.fetch === fetchHook && child.Function.prototype.bind === bindHook,
       childHref: String(child.location.href),
     };
   }
@@ -87,7 +91,7 @@
       const result = await attack(shape);
       const { candidates, confirmed } = await velmoraKeyProbe.confirmedKeys(result.caught);
       await velmoraTest.report("realm-reuse", { shape, outcome: result.outcome,
-        windowReused: result.windowReused, caughtCount: result.caught.length, caught: result.caught,
+        windowReused: result.windowReused, hooksLive: result.hooksLive, caught: result.caught,
         candidates, confirmed });
     });
   }
