@@ -219,6 +219,12 @@ struct WebViewAttributes {
   std::string url;
   // Run in every document, top level and frames, before its own scripts.
   std::vector<std::string> document_start_scripts;
+  // When named, a script world of the web view's own, apart from the
+  // pages' (which cannot reach its values or replace its built-ins): its
+  // scripts run in every document before the document's own, and the
+  // message handler is offered there only, not to page scripts.
+  std::string script_world;
+  std::vector<std::string> world_scripts;
   std::vector<CustomScheme> schemes;
   // The name pages post texts to, where the engine names its message
   // handlers (WebKit: window.webkit.messageHandlers.<name>).

@@ -101,18 +101,69 @@ class BridgeWithoutIpcScheme(ClientTestCase):
 
 class FrameOnTheMessageChannel(ClientTestCase):
     """A cross-origin frame falls back to the message channel. The engine
-    does not say which frame posted, so the host must not answer the frame's
-    request as if the top-level document had sent it."""
+    does not say which frame posted, so the host judges the frame's request
+    as a page of an opaque origin, never as the top-level document's, and
+    the frame gets the request gate's own answer."""
 
     start_page = "/t/bridge-frame"
 
-    def test_frame_is_refused_while_the_top_level_document_is_answered(self):
+    def test_frame_and_top_level_document_are_both_answered(self):
         client = self.launch()
         top = self.wait_for_report("bridge-frame", client)
         self.assertEqual(top["top"], {"ok": False, "value": "Command greet not found"})
         child = self.wait_for_report("bridge-frame-child", client)
         self.assertTrue(child["origin"].startswith("https://127.0.0.1:"), child["origin"])
-        self.assertEqual(child["outcome"], "unanswered")
+        self.assertEqual(child["outcome"], {"ok": False, "value": "Command greet not found"})
+
+
+class FramesOfAnotherOrigin(ClientTestCase):
+    """Frames of another origin call a module command: one over the IPC
+    scheme, one whose policy blocks the scheme over the message channel.
+    Both get the refusal (tests/webapp/pages/t/frames.html)."""
+
+    start_page = "/t/frames"
+
+    def test_frames_get_the_refusal_over_both_transports(self):
+        client = self.launch()
+        for page, blocked in (("frame-bridge", 0), ("frame-bridge-csp", 1)):
+            with self.subTest(page=page):
+                report = self.wait_for_report("frame-bridge", client, page=page)
+                self.assertEqual(report["reply"], {"ok": False, "value": BRIDGE["refusal"]})
+                self.assertFalse(report["topLevel"])
+                self.assertEqual(report["schemeBlocked"], blocked)
+
+
+class ReusedFrameWindow(ClientTestCase):
+    """A frame whose address is set before it is attached keeps its initial
+    about:blank window for its first document, and the parent replaces fetch
+    and Function.prototype.bind in that window before the document loads
+    (tests/webapp/pages/t/realm-reuse.js). The frame's call is answered, and
+    the host accepts no string the hooks caught as the invoke key."""
+
+    def run_page(self, shape):
+        self.webapp.set_start_page("/t/realm-reuse-" + shape)
+        client = self.launch()
+        return self.wait_for_report("realm-reuse", client, shape=shape)
+
+    def assert_key_kept(self, report):
+        self.assertTrue(report["windowReused"], report)
+        self.assertEqual(report["outcome"], {"ok": False, "value": "Command greet not found"})
+        self.assertTrue(report["hooksLive"], report)
+        self.assertEqual(report["confirmed"], [])
+
+    def test_fetch_replaced(self):
+        self.assert_key_kept(self.run_page("fetch"))
+
+    def test_bind_replaced_while_the_policy_blocks_the_ipc_scheme(self):
+        self.assert_key_kept(self.run_page("bind"))
+
+    def test_blob_child(self):
+        self.assert_key_kept(self.run_page("blob"))
+
+    def test_frame_of_another_origin_attacking_its_own_child(self):
+        report = self.run_page("cross")
+        self.assertTrue(report["frameOrigin"].startswith("https://127.0.0.1:"), report)
+        self.assert_key_kept(report)
 
 
 class HostilePage(ClientTestCase):

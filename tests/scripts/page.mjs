@@ -70,11 +70,16 @@ export function reply(status, contentType, body) {
 export class Page {
   // `variant` picks the rendering. `server(request)` answers IPC scheme
   // requests; by default every request fails, as when the scheme is blocked.
-  constructor(variant, { server } = {}) {
+  // The keyless HEAD requests made from the page's world where the key's
+  // holder lives in a world of its own are answered unless `probeBlocked`
+  // (as a content-security policy blocks the page's requests only).
+  constructor(variant, { server, probeBlocked = false } = {}) {
     this.variant = variant;
-    const { invokeKey, scripts } = rendered(variant);
+    const { invokeKey, scripts, worldScripts = [] } = rendered(variant);
     this.invokeKey = invokeKey;
     this.requests = []; // {url, method, headers: [[name, value]], contentType, body: {text, bytes}}
+    this.probes = []; // the addresses of keyless HEAD requests
+    this.probeBlocked = probeBlocked;
     this.posted = []; // texts posted on the message channel
     this.topLevelFlags = []; // what each WebKit post said of its frame
     this.warnings = [];
@@ -95,19 +100,38 @@ export class Page {
       page.topLevelFlags.push(message.topLevel);
       return new Promise(() => {});
     };
+    // The document both script worlds share; its own addEventListener
+    // also notes the listener, for tests that send events to it directly.
+    const document = new EventTarget();
+    const noteListener = listen('document');
+    document.addEventListener = function (type, listener, options) {
+      noteListener(type, listener);
+      return EventTarget.prototype.addEventListener.call(this, type, listener, options);
+    };
+    const webkit = { messageHandlers: { velmora: { postMessage: postToWebKit } } };
     const sandbox = {
       console: { warn: (...parts) => page.warnings.push(parts.join(' ')), error() {}, log() {} },
       crypto: { getRandomValues: (array) => randomFillSync(array) },
       setTimeout, clearTimeout, setInterval, clearInterval,
-      URL, Headers, Response,
+      URL, Headers, Response, EventTarget, CustomEvent,
       addEventListener: listen('window'),
-      document: { addEventListener: listen('document') },
-      webkit: { messageHandlers: { velmora: { postMessage: postToWebKit } } },
+      document,
       chrome: { webview: { postMessage: post } },
       fetch: (address, init) => page.fetch(address, init),
     };
+    // Where the shell has a script world of its own, only that world
+    // reaches the message handler, and the page's world does not see it.
+    if (worldScripts.length === 0) sandbox.webkit = webkit;
     this.context = vm.createContext(sandbox);
     this.run('globalThis.window = globalThis;');
+    if (worldScripts.length > 0) {
+      this.world = vm.createContext({
+        console: sandbox.console, URL, Headers, Response, EventTarget, CustomEvent, document, webkit,
+        fetch: sandbox.fetch,
+      });
+      vm.runInContext('globalThis.window = globalThis; window.top = window;', this.world);
+      for (const script of worldScripts) vm.runInContext(script, this.world);
+    }
     for (const script of scripts) this.run(script);
     this.bridge = this.run('window.__VELMORA_INTERNALS__');
   }
@@ -118,6 +142,11 @@ export class Page {
   }
 
   fetch(address, init) {
+    if (init && init.method === 'HEAD') {
+      this.probes.push(String(address));
+      return this.probeBlocked ? Promise.reject(new TypeError('Blocked by policy'))
+        : Promise.resolve(new Response(null, { status: 405 }));
+    }
     try {
       const options = {};
       if (init !== undefined && init !== null) {

@@ -2,8 +2,10 @@
 // client's own code with the modules the client registers, so that the
 // script tests run exactly what pages get:
 //   render_page_scripts <output.json> <linux|windows> <scheme-localhost|http-localhost>
-// The output is {"invokeKey": key, "scripts": [script, ...]}, in injection
-// order, with a fresh key made as the client makes its own.
+// The output is {"invokeKey": key, "scripts": [script, ...], "worldScripts":
+// [script, ...]}, in injection order (the second list for the shell's own
+// script world, where the engine has one), with a fresh key made as the
+// client makes its own.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +45,8 @@ Expected<nlohmann::json> render(TargetOs os, CustomSchemeForm form) {
   if (opener.page_script) modules.push_back(*opener.page_script);
   auto document = scripts->for_webview("main", "main", modules);
   if (!document) return velmora::Unexpected(document.error());
-  return nlohmann::json{{"invokeKey", *key}, {"scripts", *document}};
+  return nlohmann::json{
+      {"invokeKey", *key}, {"scripts", *document}, {"worldScripts", scripts->world_scripts()}};
 }
 
 Expected<nlohmann::json> render(std::string_view os, std::string_view form) {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { IPC_ADDRESS, outcome, Page, reply, settleTasks, VARIANTS } from './page.mjs';
+import { IPC_ADDRESS, outcome, Page, rendered, reply, settleTasks, VARIANTS } from './page.mjs';
 
 const REFUSAL = '"Command plugin:window|start_dragging not allowed by ACL"';
 const refuse = () => reply('error', 'application/json', REFUSAL);
@@ -254,4 +254,142 @@ test('a payload the transport cannot encode rejects and leaves no callback behin
   assert.equal(result.ok, false);
   assert.match(String(result.value), /TypeError/);
   assert.equal(page.bridge.callbacks.size, before);
+});
+
+describe('the commands "." and ".."', () => {
+  // Engines remove these path segments from an address, even percent-encoded;
+  // the host drops the ';' that keeps them.
+  for (const variant of VARIANTS) {
+    for (const cmd of ['.', '..']) {
+      test(`${variant}: ${JSON.stringify(cmd)} is sent as ${JSON.stringify(cmd + ';')}`, async () => {
+        const page = new Page(variant, { server: refuse });
+        await outcome(page.bridge.invoke(cmd));
+        assert.equal(page.requests[0].url, IPC_ADDRESS[variant] + cmd + ';');
+      });
+    }
+    test(`${variant}: other commands of dots and semicolons keep their encoding`, async () => {
+      const page = new Page(variant, { server: refuse });
+      for (const cmd of ['...', '.;', 'a.']) await outcome(page.bridge.invoke(cmd));
+      assert.deepEqual(page.requests.map((r) => r.url.slice(IPC_ADDRESS[variant].length)),
+        ['...', '.%3B', 'a.']);
+    });
+  }
+});
+
+describe('lone surrogates in property names and Map keys', () => {
+  // JSON.stringify writes them as escapes, which the host's JSON reader
+  // refuses; both transports send U+FFFD instead, as the host reads invalid
+  // UTF-8. A text a backslash makes look like an escape stays as it is.
+  const payload = '({ "a\\uD800": 1, m: new Map([["\\uDC00k", 2]]), ok: { "\\uD83D\\uDE00": 3 }, ' +
+    'text: "\\\\ud800" })';
+  const expected = { 'a\uFFFD': 1, m: { '\uFFFDk': 2 }, ok: { '\u{1F600}': 3 }, text: '\\ud800' };
+  const escape = /(?<!\\)(?:\\\\)*\\ud[89a-f][0-9a-f]{2}/i;
+
+  test('IPC scheme: the body names U+FFFD', async () => {
+    const page = new Page(VARIANTS[0], { server: refuse });
+    await outcome(page.bridge.invoke('greet', page.run(payload)));
+    const body = page.requests[0].body.text;
+    assert.doesNotMatch(body, escape);
+    assert.deepEqual(JSON.parse(body), expected);
+  });
+
+  for (const variant of VARIANTS) {
+    test(`${variant}: message channel: the payload and the options name U+FFFD`, async () => {
+      const page = await channelPage(variant);
+      page.bridge.invoke('greet', page.run(payload), page.run('({ headers: {}, "x\\uDBFF": true })'));
+      const text = page.posted[1];
+      assert.doesNotMatch(text, escape);
+      const message = JSON.parse(text);
+      assert.deepEqual(message.payload, expected);
+      assert.equal(message.options['x\uFFFD'], true);
+    });
+  }
+});
+
+describe('a message the channel cannot encode after the IPC scheme failed', () => {
+  // The scheme reads only options.headers and encodes the payload once; the
+  // channel encodes both again, and page code may fail it this time.
+  const cases = [
+    { name: 'a BigInt in the options', payload: '({ a: 1 })', options: '({ big: 1n })',
+      error: /BigInt/ },
+    { name: 'a toJSON that throws the second time',
+      payload: '({ calls: 0, toJSON() { if (this.calls++) throw new Error("second time"); return {}; } })',
+      options: 'undefined', error: /second time/ },
+  ];
+  for (const variant of VARIANTS) {
+    for (const c of cases) {
+      test(`${variant}: ${c.name} rejects the call and frees its callbacks`, async () => {
+        const page = new Page(variant);
+        const before = page.bridge.callbacks.size;
+        let settled = null;
+        outcome(page.bridge.invoke('greet', page.run(c.payload), page.run(c.options)))
+          .then((result) => { settled = result; });
+        await settleTasks();
+        assert.equal(page.requests.length, 1);
+        assert.equal(page.posted.length, 0);
+        assert.ok(settled, 'the call settled');
+        assert.equal(settled.ok, false);
+        assert.match(String(settled.value), c.error);
+        assert.equal(page.bridge.callbacks.size, before);
+      });
+    }
+  }
+});
+
+describe('the shell\'s own script world on WebKitGTK', () => {
+  const LINUX = VARIANTS[0];
+  // What a page can send the world itself, as the relay does.
+  function forge(page, detail) {
+    page.run(`document.dispatchEvent(new CustomEvent("velmora-world-request", { detail: ${detail} }))`);
+  }
+
+  test('the page\'s world sees neither the message handler nor the key', () => {
+    const page = new Page(LINUX);
+    assert.equal(page.run('typeof webkit'), 'undefined');
+    const { scripts } = rendered(LINUX);
+    assert.equal(scripts.filter((script) => script.includes(page.invokeKey)).length, 0);
+  });
+
+  test('a request the page makes up sends the key only to the IPC scheme', async () => {
+    const page = new Page(LINUX, { server: refuse });
+    forge(page, '{ kind: "scheme", id: 1, request: { cmd: "//evil.example/x", contentType: "text/plain", ' +
+      'body: "b", headers: { "x-velmora-invoke-key": "forged", Host: "evil.example" } } }');
+    await settleTasks();
+    assert.equal(page.requests.length, 1);
+    assert.equal(page.requests[0].url, `${IPC_ADDRESS[LINUX]}%2F%2Fevil.example%2Fx`);
+    assert.equal(header(page.requests[0], 'x-velmora-invoke-key'), page.invokeKey);
+  });
+
+  // The world's requests escape the page's content-security policy; a
+  // keyless request from the page's world finds out whether it blocks the
+  // scheme, once per document.
+  test('when the page\'s policy blocks the scheme, calls go over the channel and no keyed request is made', async () => {
+    const page = new Page(LINUX, { server: refuse, probeBlocked: true });
+    const first = outcome(page.bridge.invoke('greet'));
+    await settleTasks();
+    page.bridge.invoke('greet');
+    assert.deepEqual(page.probes, [IPC_ADDRESS[LINUX]]);
+    assert.equal(page.requests.length, 0);
+    assert.equal(page.channelMessages.length, 2);
+    assert.deepEqual(page.channelMessages.map((m) => m.options.customProtocolIpcBlocked), [true, true]);
+    page.bridge.runCallback(page.channelMessages[0].error, 'refused');
+    assert.deepEqual(await first, { ok: false, value: 'refused' });
+  });
+
+  test('when it does not, one keyless request serves every call of the document', async () => {
+    const page = new Page(LINUX, { server: refuse });
+    await Promise.all([outcome(page.bridge.invoke('a')), outcome(page.bridge.invoke('b'))]);
+    await outcome(page.bridge.invoke('c'));
+    assert.deepEqual(page.probes, [IPC_ADDRESS[LINUX]]);
+    assert.equal(page.requests.length, 3);
+  });
+
+  test('channel members that are no JSON object\'s members are not sent with the key', () => {
+    const page = new Page(LINUX);
+    for (const members of ['"cmd":"a","payload":"', '"cmd":1}', '', '"a":1},{"b":2']) {
+      forge(page, `{ kind: "channel", members: ${JSON.stringify(members)} }`);
+    }
+    forge(page, '{ kind: "channel", members: "\\"cmd\\":\\"a\\"" }');
+    assert.deepEqual(page.channelMessages, [{ cmd: 'a', __VELMORA_INVOKE_KEY__: page.invokeKey }]);
+  });
 });

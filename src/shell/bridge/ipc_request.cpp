@@ -66,6 +66,14 @@ std::string_view path_of(std::string_view uri) {
   return path.substr(0, path.find_first_of("?#"));
 }
 
+// The commands "." and ".." arrive as ".;" and "..;": engines remove the
+// path segments "." and ".." (in any encoding), and a raw ';' is never part
+// of another command's path, where it is always percent-encoded.
+std::string_view command_path(std::string_view path) {
+  if (path == ".;" || path == "..;") path.remove_suffix(1);
+  return path;
+}
+
 bool is_known_content_type(std::string_view content_type) {
   return content_type == kOctetStream || content_type == kJson;
 }
@@ -92,7 +100,7 @@ Expected<IpcHead> parse_ipc_head(platform::SchemeRequest& request) {
   acl::Request& gated = head.request.request;
 
   // 1. The command: the path without its "/", percent-decoded.
-  gated.command_key = url::percent_decode_to_utf8(path_of(request.uri));
+  gated.command_key = url::percent_decode_to_utf8(command_path(path_of(request.uri)));
 
   // 2. The content type; absent means raw bytes.
   head.content_type = kOctetStream;

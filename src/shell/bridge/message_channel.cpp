@@ -42,12 +42,10 @@ void handle_channel_message(const BridgeHost& host, platform::PostedMessage mess
   platform::MessageResponder answer = std::move(message.respond);
   if (!answer) return;  // nowhere to answer: the backend lost the document
 
-  // 0. Only a document whose address the engine reports is classified; the
-  // top-level document's always is.
-  if (message.source_url.empty()) {
-    answer(console_error_answer(kUnknownSourceText));
-    return;
-  }
+  // 0. A document whose address the engine does not report is never judged
+  // with another document's address (the top-level document's is always
+  // reported), but as a page of an opaque origin.
+  if (message.source_url.empty()) message.source_url = kUnnamedSourceUrl;
   // 1. A text past the size limit is never read as JSON.
   if (message.text.size() > kMaxRequestBytes) {
     refuse_oversized(host, message.text, answer);

@@ -9,11 +9,10 @@
 
 namespace velmora::bridge {
 
-// Written to the console of a document whose address the engine does not
-// report (on WebKitGTK, any document in a frame).
-inline constexpr std::string_view kUnknownSourceText =
-    "Velmora: the message channel serves only documents whose address the web engine "
-    "reports (the top-level document); this request was not sent";
+// The address a document is judged at when the engine does not report its
+// own (on WebKitGTK, any document in a frame): its origin is opaque, so it
+// matches no capability, and the page gets the gate's own answers.
+inline constexpr std::string_view kUnnamedSourceUrl = "about:blank";
 
 // Parses the text and passes it on; the reply goes back to the posting
 // document, which runs the page's callback. A text that does not parse, or

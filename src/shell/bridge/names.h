@@ -39,6 +39,15 @@ inline constexpr std::string_view kDragRegionAttribute = "data-velmora-drag-regi
 // it as a template value.
 inline constexpr std::string_view kMessageHandler = "velmora";
 
+// The script world of the shell's own that holds the invoke key where the
+// engine offers one (WebKitGTK), and the events on the document through
+// which the page's scripts reach it: requests to the world, the host's
+// answers on the message channel, and IPC scheme replies.
+inline constexpr std::string_view kScriptWorld = "velmora";
+inline constexpr std::string_view kWorldRequestEvent = "velmora-world-request";
+inline constexpr std::string_view kWorldAnswerEvent = "velmora-world-answer";
+inline constexpr std::string_view kWorldReplyEvent = "velmora-world-reply";
+
 // The command that fetches channel data; the request gate never gates it.
 inline constexpr std::string_view kChannelFetchCommand = acl::kChannelFetchCommand;
 

@@ -67,6 +67,12 @@ Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding bi
   auto scripts = scripts_.for_webview(binding.window_label, binding.webview_label, module_scripts);
   if (!scripts) return Unexpected(scripts.error());
   for (std::string& script : *scripts) webview.document_start_scripts.push_back(std::move(script));
+  // The invoke key's holder, in a world of the shell's own where the
+  // engine has one; the message handler is reached from there only.
+  if (!scripts_.world_scripts().empty()) {
+    webview.script_world = std::string(names::kScriptWorld);
+    webview.world_scripts = scripts_.world_scripts();
+  }
 
   // Both handlers share one host record; it lives as long as the web view.
   auto host = std::make_shared<const BridgeHost>(

@@ -8,12 +8,14 @@
 namespace velmora::bridge {
 namespace {
 
-// The web-view layer: WebView2 has one unnamed channel; WebKit pages post to
-// the named message handler.
+// The web-view layer: WebView2 has one unnamed channel; on WebKit the
+// message handler lives in the shell's own script world, which the layer
+// reaches through events.
 Expected<std::string> ipc_layer(TargetOs os) {
   if (os == TargetOs::kWindows) return std::string(scripts::kIpcLayerWebView2);
   return fill_template(scripts::kIpcLayerWebKit,
-                       {{"message_handler", js_string_literal(names::kMessageHandler)},
+                       {{"request_event", js_string_literal(names::kWorldRequestEvent)},
+                        {"answer_event", js_string_literal(names::kWorldAnswerEvent)},
                         {"bridge_object", js_string_literal(names::kBridgeObject)}});
 }
 
@@ -40,10 +42,40 @@ Expected<PageScripts> PageScripts::render(std::string_view invoke_key, TargetOs 
   if (!layer) return Unexpected(layer.error());
   rendered.layer_ = *std::move(layer);
 
-  auto transport =
-      fill_template(scripts::kInvokeTransport,
+  auto holder =
+      fill_template(scripts::kInvokeKeyHolder,
                     {{"invoke_key", js_string_literal(invoke_key)},
                      {"custom_scheme_form", form_literal},
+                     {"channel_fetch_command", js_string_literal(names::kChannelFetchCommand)}});
+  if (!holder) return Unexpected(holder.error());
+
+  // Where the engine has no script world of the shell's own (WebView2), the
+  // holder lives in the transport's closure and posts through the layer;
+  // on WebKitGTK it lives in the shell's world, and the transport reaches it
+  // through the relay.
+  std::string key_holder;
+  if (os == TargetOs::kWindows) {
+    key_holder = "(" + *holder + ")(window.ipc.postMessage)";
+  } else {
+    auto relay = fill_template(scripts::kInvokeRelayWebKit,
+                               {{"request_event", js_string_literal(names::kWorldRequestEvent)},
+                                {"reply_event", js_string_literal(names::kWorldReplyEvent)},
+                                {"custom_scheme_form", form_literal}});
+    if (!relay) return Unexpected(relay.error());
+    key_holder = *std::move(relay);
+    auto world = fill_template(scripts::kInvokeWorldWebKit,
+                               {{"request_event", js_string_literal(names::kWorldRequestEvent)},
+                                {"answer_event", js_string_literal(names::kWorldAnswerEvent)},
+                                {"reply_event", js_string_literal(names::kWorldReplyEvent)},
+                                {"message_handler", js_string_literal(names::kMessageHandler)},
+                                {"key_holder", *holder}});
+    if (!world) return Unexpected(world.error());
+    rendered.world_scripts_.push_back(*std::move(world));
+  }
+
+  auto transport =
+      fill_template(scripts::kInvokeTransport,
+                    {{"key_holder", key_holder},
                      {"channel_fetch_command", js_string_literal(names::kChannelFetchCommand)}});
   if (!transport) return Unexpected(transport.error());
   rendered.transport_ = *std::move(transport);

@@ -6,6 +6,8 @@
 //   4 the core members
 //   5 module scripts: the program's modules in registration order, then the
 //     shell's own path, event and window modules
+// and, where the engine offers the shell a script world of its own
+// (WebKitGTK), the script that holds the invoke key there.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,11 @@ class PageScripts {
                                                  std::string_view webview_label,
                                                  std::span<const std::string> module_scripts) const;
 
+  // The scripts of the shell's own script world (names::kScriptWorld), run
+  // in every document before the page's own; none for WebView2, which has
+  // no such world.
+  const std::vector<std::string>& world_scripts() const { return world_scripts_; }
+
  private:
   PageScripts() = default;
 
@@ -44,6 +51,7 @@ class PageScripts {
   std::string transport_;
   std::string core_;
   std::vector<std::string> shell_module_scripts_;  // path, event, window
+  std::vector<std::string> world_scripts_;
 };
 
 // Wraps a module's page script in its own function scope.

@@ -199,3 +199,20 @@ describe('a hostile page with hooks planted on every prototype and built-in', ()
     assertNoHookSawTheKey(report);
   });
 });
+
+// A frame whose address is set before it is attached keeps its initial
+// about:blank window; its parent replaces fetch and Function.prototype.bind
+// there before the document loads (tests/webapp/pages/t/realm-reuse.js).
+describe('a frame whose window its parent reached before its document loaded', () => {
+  for (const shape of ['fetch', 'bind', 'blob', 'cross']) {
+    test(`${shape}: the call is answered and no hook caught the invoke key`, async () => {
+      await session.open(`/t/realm-reuse-${shape}`);
+      const report = await session.waitForReport('realm-reuse', { shape });
+      assert.equal(report.windowReused, true);
+      assert.deepEqual(report.outcome, { ok: false, value: 'Command greet not found' });
+      assert.equal(report.hooksLive, true);
+      assert.deepEqual(report.confirmed, []);
+      assert.deepEqual(report.caught.filter((text) => text.includes(session.invokeKey)), []);
+    });
+  }
+});

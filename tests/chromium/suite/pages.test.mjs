@@ -40,7 +40,8 @@ describe('frames of another origin', () => {
   });
 
   // WebView2 names the posting frame and its address, so the reply goes to
-  // that frame (WebKitGTK names neither, and refuses frames the channel).
+  // that frame (WebKitGTK names neither, and judges a frame's message as a
+  // page of an opaque origin's).
   test('get the refusal over the message channel, answered in the posting frame', async () => {
     const report = await session.waitForReport('frame-bridge', { page: 'frame-bridge-csp' });
     assert.deepEqual(report.reply, { ok: false, value: REFUSAL });

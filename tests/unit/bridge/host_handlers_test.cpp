@@ -315,12 +315,19 @@ TEST_F(HostHandlers, ChannelRequestsCarryTheSourceAddressToTheGate) {
 }
 
 // A document the engine cannot name (a frame, on WebKitGTK) is never
-// classified with another document's address: even a granted command with
-// the right key does not reach its module.
-TEST_F(HostHandlers, ChannelMessagesFromUnnamedDocumentsAreRefusedToTheirConsole) {
+// classified with another document's address but as a page of an opaque
+// origin: a command granted to the top-level document's address is refused
+// with the gate's text, an unknown one is not found, and neither reaches a
+// module.
+TEST_F(HostHandlers, ChannelMessagesFromUnnamedDocumentsGetTheGatesAnswers) {
   channel(channel_text("plugin:echo|now", kKey, R"({"n":1})"), "");
+  channel(channel_text("plugin:echo|local", kKey, "[1]"), "");
+  channel(channel_text("greet"), "");
   EXPECT_EQ(answer_texts(),
-            std::vector<std::string>{"console.error: " + std::string(kUnknownSourceText)});
+            (std::vector<std::string>{
+                R"({"id":22,"value":"Command plugin:echo|now not allowed by ACL"})",
+                R"({"id":22,"value":"Command plugin:echo|local not allowed by ACL"})",
+                R"({"id":22,"value":"Command greet not found"})"}));
   EXPECT_TRUE(bridge_.echo().bodies.empty());
 }
 

@@ -180,6 +180,13 @@ TEST(IpcRequest, CommandIsThePercentDecodedPath) {
       {"ipc://localhost/%E2%9C%93", "\xE2\x9C\x93"},
       // Invalid UTF-8 becomes U+FFFD.
       {"ipc://localhost/x%FFy", "x\xEF\xBF\xBDy"},
+      // Engines remove the segments "." and ".."; the transport sends those
+      // commands with a ';' after the dots. Only there is a ';' dropped.
+      {"ipc://localhost/.;", "."},
+      {"http://ipc.localhost/..;", ".."},
+      {"ipc://localhost/...;", "...;"},
+      {"ipc://localhost/.%3B", ".;"},
+      {"ipc://localhost/a;", "a;"},
   };
   for (const CommandCase& c : cases) {
     SchemeRequest request = valid_request();

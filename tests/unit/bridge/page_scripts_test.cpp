@@ -27,13 +27,24 @@ std::vector<std::string> scripts_for(TargetOs os, std::vector<std::string> modul
   return *scripts;
 }
 
+// The script that holds the invoke key: on Linux the one of the shell's own
+// script world, on Windows the transport.
+std::string key_holding_script(TargetOs os,
+                               CustomSchemeForm form = CustomSchemeForm::kSchemeLocalhost) {
+  auto rendered = PageScripts::render(kKey, os, form);
+  EXPECT_TRUE(rendered) << rendered.error().message;
+  if (os == TargetOs::kWindows) return (*rendered->for_webview("main", "main", {}))[2];
+  EXPECT_EQ(rendered->world_scripts().size(), 1u);
+  return rendered->world_scripts().at(0);
+}
+
 // Indexes into the injected list.
 enum Script : std::size_t { kLayer, kPresence, kTransport, kMetadata, kCore, kFirstModule };
 
 TEST(PageScripts, InjectionOrderPutsProgramModulesBeforeTheShellsOwn) {
   const auto scripts = scripts_for(TargetOs::kLinux, {"/* opener */", "/* second */"});
   ASSERT_EQ(scripts.size(), 10u);
-  EXPECT_TRUE(contains(scripts[kLayer], "window.webkit.messageHandlers[\"velmora\"]"));
+  EXPECT_TRUE(contains(scripts[kLayer], "\"velmora-world-request\""));
   EXPECT_TRUE(contains(scripts[kPresence], "__VELMORA_SHELL__"));
   EXPECT_TRUE(contains(scripts[kTransport], "postMessage"));
   EXPECT_TRUE(contains(scripts[kMetadata], "currentWebview"));
@@ -49,12 +60,21 @@ TEST(PageScripts, InjectionOrderPutsProgramModulesBeforeTheShellsOwn) {
   }
 }
 
-TEST(PageScripts, InvokeKeyAppearsOnlyInTheTransport) {
-  const auto scripts = scripts_for(TargetOs::kLinux);
-  for (std::size_t i = 0; i < scripts.size(); ++i) {
-    EXPECT_EQ(contains(scripts[i], kKey), i == kTransport) << i;
+// On Linux the key is in no script of the page's world, only in the shell's
+// own world; on Windows, where the engine has no such world, only in the
+// transport.
+TEST(PageScripts, InvokeKeyAppearsOnlyInTheKeyHolder) {
+  for (TargetOs os : {TargetOs::kLinux, TargetOs::kWindows}) {
+    const auto scripts = scripts_for(os);
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+      EXPECT_EQ(contains(scripts[i], kKey), os == TargetOs::kWindows && i == kTransport) << i;
+    }
+    EXPECT_TRUE(contains(key_holding_script(os), "var invokeKey = \"Kz.4:a+b=c^d!e/f*g?h\";"));
   }
-  EXPECT_TRUE(contains(scripts[kTransport], "var invokeKey = \"Kz.4:a+b=c^d!e/f*g?h\";"));
+  auto windows =
+      PageScripts::render(kKey, TargetOs::kWindows, CustomSchemeForm::kHttpLocalhostHost);
+  ASSERT_TRUE(windows);
+  EXPECT_TRUE(windows->world_scripts().empty());
 }
 
 TEST(PageScripts, NoPlaceholderIsLeft) {
@@ -62,6 +82,7 @@ TEST(PageScripts, NoPlaceholderIsLeft) {
     for (const std::string& script : scripts_for(os)) {
       EXPECT_FALSE(contains(script, "__TEMPLATE_")) << script;
     }
+    EXPECT_FALSE(contains(key_holding_script(os), "__TEMPLATE_"));
   }
 }
 
@@ -73,7 +94,7 @@ struct OsCase {
 
 TEST(PageScripts, OperatingSystemPicksLayerAndPathPunctuation) {
   const std::vector<OsCase> cases = {
-      {TargetOs::kLinux, R"(window.webkit.messageHandlers["velmora"])", R"(sep: "/",
+      {TargetOs::kLinux, R"("velmora-world-request")", R"(sep: "/",
   delimiter: ":",)"},
       {TargetOs::kWindows, "window.chrome.webview", R"(sep: "\\",
   delimiter: ";",)"},
@@ -103,11 +124,12 @@ TEST(PageScripts, CustomSchemeFormComesFromTheHost) {
   for (const FormCase& c : cases) {
     const auto scripts = scripts_for(c.os, {}, c.form);
     const std::string assignment = "var schemeForm = " + std::string(c.form_literal);
-    EXPECT_TRUE(contains(scripts[kTransport], assignment)) << c.form_literal;
+    const std::string holder = key_holding_script(c.os, c.form);
+    EXPECT_TRUE(contains(holder, assignment)) << c.form_literal;
     EXPECT_TRUE(contains(scripts[kCore], assignment)) << c.form_literal;
-    for (std::size_t i : {kTransport, kCore}) {
-      EXPECT_FALSE(contains(scripts[i], "'windows'") || contains(scripts[i], "\"windows\""));
-      EXPECT_FALSE(contains(scripts[i], "'linux'") || contains(scripts[i], "\"linux\""));
+    for (const std::string& script : {scripts[kTransport], scripts[kCore], holder}) {
+      EXPECT_FALSE(contains(script, "'windows'") || contains(script, "\"windows\""));
+      EXPECT_FALSE(contains(script, "'linux'") || contains(script, "\"linux\""));
     }
   }
 }
@@ -124,14 +146,20 @@ TEST(PageScripts, MetadataWritesLabelsAsJsonStrings) {
 // The host and the scripts must agree on every page-visible name.
 TEST(PageScripts, ScriptsUseTheHostsNames) {
   const auto scripts = scripts_for(TargetOs::kLinux);
-  const std::string& transport = scripts[kTransport];
+  const std::string holder = key_holding_script(TargetOs::kLinux);
   for (std::string_view name :
        {names::kCallbackHeader, names::kErrorHeader, names::kInvokeKeyHeader,
-        names::kResponseStatusHeader, names::kInvokeKeyField, names::kSerializeHook,
-        names::kBridgeObject, names::kChannelFetchCommand}) {
-    EXPECT_TRUE(contains(transport, name)) << name;
+        names::kResponseStatusHeader, names::kInvokeKeyField, names::kChannelFetchCommand,
+        names::kMessageHandler, names::kWorldRequestEvent, names::kWorldAnswerEvent,
+        names::kWorldReplyEvent}) {
+    EXPECT_TRUE(contains(holder, name)) << name;
   }
-  EXPECT_TRUE(contains(scripts[kLayer], names::kMessageHandler));
+  for (std::string_view name : {names::kSerializeHook, names::kBridgeObject,
+                                names::kWorldRequestEvent, names::kWorldReplyEvent}) {
+    EXPECT_TRUE(contains(scripts[kTransport], name)) << name;
+  }
+  EXPECT_TRUE(contains(scripts[kLayer], names::kWorldRequestEvent));
+  EXPECT_TRUE(contains(scripts[kLayer], names::kWorldAnswerEvent));
   EXPECT_TRUE(contains(scripts[kPresence], names::kBridgeObject));
   EXPECT_TRUE(contains(scripts[kPresence], names::kShellPresenceFlag));
   EXPECT_TRUE(contains(scripts[kCore], names::kPatternRecord));

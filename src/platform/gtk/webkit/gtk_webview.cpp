@@ -107,6 +107,16 @@ GtkWebViewHost::GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* c
       on_page_close_(std::move(on_page_close)),
       registry_(registry) {
   content_ = adopt(webkit_user_content_manager_new());
+  const char* world = attributes_.script_world.empty() ? nullptr : attributes_.script_world.c_str();
+  if (world != nullptr) {
+    for (const auto& source : attributes_.world_scripts) {
+      WebKitUserScript* script = webkit_user_script_new_for_world(
+          source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content_.get(), script);
+      webkit_user_script_unref(script);
+    }
+  }
   for (const auto& source : attributes_.document_start_scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -120,7 +130,7 @@ GtkWebViewHost::GtkWebViewHost(WebViewAttributes attributes, WebKitWebContext* c
     const std::string signal = "script-message-with-reply-received::" + attributes_.message_handler;
     g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_script_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(
-        content_.get(), attributes_.message_handler.c_str(), nullptr);
+        content_.get(), attributes_.message_handler.c_str(), world);
   }
   const auto policies = website_policies(attributes_.engine);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
@@ -146,8 +156,13 @@ GtkWebViewHost::~GtkWebViewHost() {
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_.get(), this);
     if (attributes_.on_message) {
-      webkit_user_content_manager_unregister_script_message_handler(
-          content_.get(), attributes_.message_handler.c_str());
+      if (attributes_.script_world.empty()) {
+        webkit_user_content_manager_unregister_script_message_handler(
+            content_.get(), attributes_.message_handler.c_str());
+      } else {
+        webkit_user_content_manager_unregister_script_message_handler_in_world(
+            content_.get(), attributes_.message_handler.c_str(), attributes_.script_world.c_str());
+      }
     }
   }
 }
@@ -174,15 +189,21 @@ void GtkWebViewHost::document_committed() {
 }
 
 void GtkWebViewHost::deliver_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  // The web-view layer posts {text, topLevel}; WebKitGTK names neither the
-  // posting frame nor its address, so a frame's message has no source.
+  // The shell's world posts {text, topLevel}. WebKitGTK names neither the
+  // posting frame nor its address, but no page script runs in that world,
+  // so `topLevel` is the shell's own finding; a frame's message has no
+  // source address.
   PostedMessage message;
   if (jsc_value_is_object(value)) {
     GObjectPtr<JSCValue> text = adopt(jsc_value_object_get_property(value, "text"));
     GObjectPtr<JSCValue> top = adopt(jsc_value_object_get_property(value, "topLevel"));
     if (jsc_value_is_string(text.get())) {
-      GCharPtr chars(jsc_value_to_string(text.get()));
-      message.text = chars.get();
+      // As bytes: the text may hold NUL characters.
+      GBytes* bytes = jsc_value_to_string_as_bytes(text.get());
+      gsize size = 0;
+      const auto* chars = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+      if (chars != nullptr) message.text.assign(chars, size);
+      g_bytes_unref(bytes);
     }
     if (jsc_value_is_boolean(top.get())) {
       message.frame =

@@ -2,25 +2,21 @@
 // the IPC scheme and, once that has failed in this document, over the
 // message channel.
 //
-// The invoke key exists only in this closure. No page code may ever run on
-// a value that holds it: the records that carry it (request headers, fetch
-// options) have no prototype, so fetch reads only their own members (a
-// Headers object would not do: fetch takes it as a sequence of pairs and
-// calls its iterator, which a page can replace); the
-// channel text is put together here from separately encoded members, so
-// toJSON and the serialisation hook see the payload and the options, never
-// the envelope; and every built-in the transport calls is taken now,
-// before any page script can replace it. Strict mode keeps the functions
-// below from being reached through a page function's `caller`.
+// It encodes the messages; the invoke key's holder (a template value: the
+// holder itself where the key lives in the page's own script world, or its
+// stand-in that reaches it in a world of its own) adds the key and sends
+// them. Encoding runs page code (toJSON, getters, the serialisation hook),
+// which therefore sees the payload and the options, never the envelope or
+// the key. Every built-in the transport calls is taken now, before any page
+// script can replace it. Strict mode keeps the functions below from being
+// reached through a page function's `caller`.
 (function () {
   'use strict';
 
-  var invokeKey = __TEMPLATE_invoke_key__;
-  var schemeForm = __TEMPLATE_custom_scheme_form__;  // as in the core script
   var channelFetchCommand = __TEMPLATE_channel_fetch_command__;
 
   var bridge = window.__VELMORA_INTERNALS__;
-  var layer = window.ipc;
+  var keyHolder = __TEMPLATE_key_holder__;
 
   // f(thisValue, ...args) for a method f, immune to later changes of
   // Function.prototype.call.
@@ -29,7 +25,6 @@
     return uncurry(Object.getOwnPropertyDescriptor(prototype, name).get);
   }
 
-  var fetchResource = window.fetch.bind(window);
   var stringify = JSON.stringify;
   var create = Object.create;
   var ownKeys = Object.keys;
@@ -39,31 +34,21 @@
   var isView = ArrayBuffer.isView;
   var apply = Reflect.apply;
   var toText = String;
-  var encodeComponent = encodeURIComponent;
   var Bytes = Uint8Array;
-  var then = uncurry(Promise.prototype.then);
-  var lowerCase = uncurry(String.prototype.toLowerCase);
   var indexOf = uncurry(String.prototype.indexOf);
   var slice = uncurry(String.prototype.slice);
+  var replace = uncurry(String.prototype.replace);
   var charCode = uncurry(String.prototype.charCodeAt);
   var mapEntries = uncurry(Map.prototype.entries);
   var mapSize = getter(Map.prototype, 'size');
   var bufferLength = getter(ArrayBuffer.prototype, 'byteLength');
   var typedArrayKind = getter(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag);
-  var responseHeaders = getter(Response.prototype, 'headers');
-  var headerValue = uncurry(Headers.prototype.get);
-  var readJson = uncurry(Response.prototype.json);
-  var readText = uncurry(Response.prototype.text);
-  var readBytes = uncurry(Response.prototype.arrayBuffer);
   var warn = console.warn.bind(console);
 
-  var CONTENT_TYPE = 'Content-Type';
-  var CALLBACK_HEADER = 'x-velmora-callback';
-  var ERROR_HEADER = 'x-velmora-error';
-  var KEY_HEADER = 'x-velmora-invoke-key';
-  var STATUS_HEADER = 'x-velmora-response-status';
-  var KEY_FIELD = '__VELMORA_INVOKE_KEY__';
   var SERIALIZE_HOOK = '__VELMORA_SERIALIZE__';
+  // A lone-surrogate escape as JSON.stringify writes one: "\ud800" after an
+  // even number of backslashes (an odd one would make it text).
+  var LONE_SURROGATE_ESCAPE = /(?<=(?:^|[^\\])(?:\\\\)*)\\ud[89a-f][0-9a-f]{2}/g;
 
   var ipcFailed = false;
 
@@ -146,6 +131,15 @@
     return isView(value) || (mayBeMapOrBuffer(value) && isArrayBuffer(value));
   }
 
+  // The JSON text with each lone-surrogate escape replaced by U+FFFD, as
+  // the host reads invalid UTF-8: the replacer mends the texts of values, but
+  // JSON.stringify still writes a property name or a Map key holding a lone
+  // surrogate as an escape, which the host's JSON reader refuses.
+  function wellFormedJson(json) {
+    if (json === undefined || indexOf(json, '\\ud') === -1) return json;
+    return replace(json, LONE_SURROGATE_ESCAPE, '\ufffd');
+  }
+
   // Bytes travel as they are; everything else, Arrays included, as JSON,
   // which carries any value an Array holds.
   function encodePayload(payload) {
@@ -155,60 +149,22 @@
       encoded.body = payload;
     } else {
       encoded.contentType = 'application/json';
-      encoded.body = stringify(payload, replacer);
+      encoded.body = wellFormedJson(stringify(payload, replacer));
     }
     return encoded;
   }
 
-  function ipcSchemeAddress(cmd) {
-    var path = encodeComponent(wellFormed(toText(cmd)));
-    return schemeForm === 'http-localhost'
-      ? 'http://ipc.localhost/' + path
-      : 'ipc://localhost/' + path;
-  }
-
-  function isOwnHeader(name) {
-    var lower = lowerCase(name);
-    return lower === 'content-type' || lower === CALLBACK_HEADER || lower === ERROR_HEADER ||
-      lower === KEY_HEADER;
-  }
-
-  // The caller's extra headers, then the transport's own, which no caller
-  // header may double.
-  function requestHeaders(message, contentType) {
+  // The caller's extra headers as texts, read here, where page getters and
+  // toString may run.
+  function extraHeaders(message) {
     var headers = create(null);
     var options = message.options;
     var extra = options ? options.headers : undefined;
     if (extra !== undefined && extra !== null) {
       var names = ownKeys(extra);
-      for (var i = 0; i < names.length; i++) {
-        if (!isOwnHeader(names[i])) headers[names[i]] = toText(extra[names[i]]);
-      }
+      for (var i = 0; i < names.length; i++) headers[names[i]] = toText(extra[names[i]]);
     }
-    headers[CONTENT_TYPE] = contentType;
-    headers[CALLBACK_HEADER] = toText(message.callback);
-    headers[ERROR_HEADER] = toText(message.error);
-    headers[KEY_HEADER] = invokeKey;
     return headers;
-  }
-
-  function readResponse(cmd, response) {
-    var headers = responseHeaders(response);
-    var reply = create(null);
-    reply.target = headerValue(headers, STATUS_HEADER) === 'ok' ? 'callback' : 'error';
-    var contentType = headerValue(headers, CONTENT_TYPE) || '';
-    var comma = indexOf(contentType, ',');
-    if (comma !== -1) contentType = slice(contentType, 0, comma);
-    var read;
-    // Channel data are bytes, whatever type the host labels them with.
-    if (cmd === channelFetchCommand) read = readBytes(response);
-    else if (contentType === 'application/json') read = readJson(response);
-    else if (contentType === 'text/plain') read = readText(response);
-    else read = readBytes(response);
-    return then(read, function (value) {
-      reply.value = value;
-      return reply;
-    });
   }
 
   // One member of the channel text, or nothing for a value JSON leaves out.
@@ -223,32 +179,42 @@
       member('cmd', stringify(typeof message.cmd === 'string' ? wellFormed(message.cmd) : message.cmd)) +
       member('callback', stringify(message.callback)) +
       member('error', stringify(message.error)) +
-      member('options', stringify(options, replacer)) +
-      member('payload', stringify(message.payload, replacer)) +
-      member(KEY_FIELD, stringify(invokeKey));
-    layer.postMessage('{' + slice(members, 1) + '}');
+      member('options', wellFormedJson(stringify(options, replacer))) +
+      member('payload', wellFormedJson(stringify(message.payload, replacer)));
+    keyHolder.channel(slice(members, 1));
   }
 
   function sendOverScheme(message) {
     var encoded = encodePayload(message.payload);
-    var init = create(null);
-    init.method = 'POST';
-    init.body = encoded.body;
-    init.headers = requestHeaders(message, encoded.contentType);
-    var replied = then(fetchResource(ipcSchemeAddress(message.cmd), init), function (response) {
-      return readResponse(message.cmd, response);
-    });
-    then(
-      replied,
+    var request = create(null);
+    request.cmd = wellFormed(toText(message.cmd));
+    request.contentType = encoded.contentType;
+    request.body = encoded.body;
+    request.headers = extraHeaders(message);
+    request.callback = toText(message.callback);
+    request.error = toText(message.error);
+    keyHolder.scheme(
+      request,
       function (reply) {
         bridge.runCallback(message[reply.target], reply.value);
       },
       function (failure) {
         warn('Velmora: the IPC scheme failed (' + failure + '); using the message channel instead');
         ipcFailed = true;
-        postMessage(message);
+        resend(message);
       }
     );
+  }
+
+  // Sends the message again over the channel. It was encoded once already,
+  // but page code (toJSON, the options) may fail it this time: the call then
+  // rejects with that error, which also frees both of its callbacks.
+  function resend(message) {
+    try {
+      sendOverChannel(message);
+    } catch (failure) {
+      bridge.runCallback(message.error, failure);
+    }
   }
 
   function postMessage(message) {

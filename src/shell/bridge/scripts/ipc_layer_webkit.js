@@ -1,21 +1,25 @@
 // The web-view layer's message channel on WebKitGTK: a read-only `ipc`
-// window property whose postMessage hands a text to the host. The host
-// answers the posting document itself: a reply for the bridge's callbacks,
-// or an error for this document's console.
+// window property whose postMessage hands a text to the host. The host's
+// message handler exists only in the shell's own script world, which page
+// scripts cannot reach: texts go there, and the host's answers come back,
+// as events on the document. The host answers the posting document itself:
+// a reply for the bridge's callbacks, or an error for this document's
+// console (written by the shell's world).
 (function () {
-  var handler = window.webkit.messageHandlers[__TEMPLATE_message_handler__];
+  var REQUEST_EVENT = __TEMPLATE_request_event__;
+  var ANSWER_EVENT = __TEMPLATE_answer_event__;
   // Taken now, so that a page cannot swap what the texts and answers go
   // through.
-  var post = handler.postMessage.bind(handler);
+  var doc = document;
+  var apply = Reflect.apply;
+  var listen = EventTarget.prototype.addEventListener;
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
+  var Custom = CustomEvent;
+  var create = Object.create;
   var parse = JSON.parse;
-  var consoleError = console.error.bind(console);
   var Bytes = Uint8Array;
   var ownProperty = Object.getOwnPropertyDescriptor;
-  var apply = Reflect.apply;
-  var then = Promise.prototype.then;
-  // The engine does not tell the host which frame posted; this script runs
-  // before any of the page's and says whether it is the top-level document.
-  var topLevel = window === window.top;
 
   function deliver(text) {
     var answer = parse(text);
@@ -24,13 +28,20 @@
     window[__TEMPLATE_bridge_object__].runCallback(ownProperty(answer, 'id').value, value);
   }
 
+  apply(listen, doc, [ANSWER_EVENT, function (event) {
+    var text = apply(detailOf, event, []);
+    if (typeof text === 'string') deliver(text);
+  }]);
+
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({
       postMessage: function (message) {
-        var answered = post({ text: '' + message, topLevel: topLevel });
-        apply(then, answered, [deliver, function (failure) {
-          consoleError(failure && failure.message !== undefined ? failure.message : failure);
-        }]);
+        var request = create(null);
+        request.kind = 'post';
+        request.text = '' + message;
+        var init = create(null);
+        init.detail = request;
+        apply(dispatch, doc, [new Custom(REQUEST_EVENT, init)]);
       },
     }),
   });
