@@ -805,7 +805,8 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
     std::set<std::string> author_headers;
     const std::string method = cue.value("method", "GET");
     simple = method == "GET" || method == "HEAD" || method == "POST";
-    for (const auto& [name, value] : cue.value("headers", json::object()).items()) {
+    const json headers = cue.value("headers", json::object());
+    for (const auto& [name, value] : headers.items()) {
       const std::string key = lower(name);
       if (key == "origin") {
         origin = value.get<std::string>();
