@@ -353,7 +353,11 @@ class EngineBinding(WineTestCase):
         app = os.environ["VELMORA_APP_URL"]
         app_origin = "{0.scheme}://{0.netloc}".format(urllib.parse.urlsplit(app))
         frame_page = "https://frames.example/inner.html"
+        run = None
         for withhold in [(), ("ICoreWebView2_22", "ICoreWebView2Frame7")]:
+            # A run that failed leaves its window; the next closes its own.
+            if run is not None and run.process.poll() is None:
+                procs.end_process_group(run.process)
             with self.subTest(withhold=withhold):
                 run, network, key = self.start_page_side(withhold)
                 names = [e.get("call") for e in run.entries()]
@@ -460,7 +464,7 @@ class EngineBinding(WineTestCase):
                 asset = dict(method="GET", uri="http://velmora.localhost/index.html")
                 run.cue({"cue": "fail-responses", "count": 1})
                 failed = run.response(run.request(**asset))
-                self.assertEqual((failed["status"], failed["reason"], failed["body"]),
+                self.assertEqual((failed.get("status"), failed.get("reason"), failed.get("body")),
                                  (500, "Internal Server Error", ""))
                 run.cue({"cue": "fail-responses", "count": 1000})
                 kept = run.request(**asset)
