@@ -90,6 +90,10 @@ struct MessageAnswer {
   enum class Kind : std::uint8_t { kText, kConsoleError };
   Kind kind = Kind::kText;
   std::string text;
+  // The same answer as a finished script that delivers it when run in the
+  // posting document, for engines whose message API carries no answer back:
+  // the backend runs it as it stands.
+  std::string script;
 };
 
 // Sends the one answer to a posted message, on the main thread, while the

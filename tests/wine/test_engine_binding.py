@@ -13,9 +13,12 @@ import os
 import pathlib
 import re
 import shutil
+import socket
 import subprocess
+import threading
 import time
 import unittest
+import urllib.parse
 
 from test_missing_runtime import WineTestCase, procs
 
@@ -98,6 +101,41 @@ class StandInRun:
             self.case.fail("velmora.exe did not end")
 
 
+class NetworkWatch:
+    """A local port standing for the network: the stand-in connects to it
+    with every request that leaves the engine unanswered."""
+
+    def __init__(self, case):
+        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(16)
+        self.server.settimeout(0.2)
+        self.port = self.server.getsockname()[1]
+        self.seen = []
+        self.running = True
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+        case.addCleanup(self.stop)
+
+    def _serve(self):
+        while self.running:
+            try:
+                connection, _ = self.server.accept()
+            except (socket.timeout, OSError):
+                continue
+            with connection:
+                connection.settimeout(2)
+                try:
+                    self.seen.append(connection.recv(4096).decode(errors="replace"))
+                except OSError:
+                    self.seen.append("")
+
+    def stop(self):
+        self.running = False
+        self.thread.join(5)
+        self.server.close()
+
+
 def header_map(block):
     headers = {}
     for line in block.split("\r\n"):
@@ -173,13 +211,14 @@ class EngineBinding(WineTestCase):
         self.assertGreaterEqual(len(scripts), 4)
         self.assertIn("chrome.webview.postMessage", scripts[0])
         last_script = max(i for i, n in enumerate(names) if n == "AddScriptToExecuteOnDocumentCreated")
-        self.assertLess(last_script, names.index("AddWebResourceRequestedFilter"))
-        filters = [(e["uri"], e["context"]) for e in calls
-                   if e.get("call") == "AddWebResourceRequestedFilter"]
+        filter_call = "AddWebResourceRequestedFilterWithRequestSourceKinds"
+        self.assertLess(last_script, names.index(filter_call))
+        filters = [(e["uri"], e["context"]) for e in calls if e.get("call") == filter_call]
         self.assertCountEqual(filters, [("http://velmora.localhost/*", 0),
                                         ("http://ipc.localhost/*", 0)])
         for handler in ["add_WebResourceRequested", "add_WebMessageReceived",
-                        "add_NewWindowRequested", "add_WindowCloseRequested"]:
+                        "add_NewWindowRequested", "add_WindowCloseRequested",
+                        "add_FrameCreated", "add_ContentLoading"]:
             self.assertIn(handler, names)
         self.assertEqual(names[-1], "Navigate")
         self.assertEqual(calls[-1]["uri"], os.environ["VELMORA_APP_URL"])
@@ -271,6 +310,195 @@ class EngineBinding(WineTestCase):
         self.close_window()
         self.assertEqual(run.exit_code(), 0, run.report())
 
+    def start_page_side(self, withhold=()):
+        """velmora.exe with the stand-in offering all but `withhold`, and a
+        watched network; returns the run, the network and the invoke key."""
+        network = NetworkWatch(self)
+        run = StandInRun(self, {"VELMORA_STANDIN_WITHHOLD": ",".join(withhold),
+                                "VELMORA_STANDIN_NETWORK_PORT": str(network.port)})
+        run.wait_for(lambda e: e.get("call") == "Navigate", "the navigation")
+        scripts = [e["script"] for e in run.entries()
+                   if e.get("call") == "AddScriptToExecuteOnDocumentCreated"]
+        key = re.search(r'var invokeKey = "([^"]{20})"', "\n".join(scripts)).group(1)
+        return run, network, key
+
+    @staticmethod
+    def ipc_cue(key, origin, requester="top", body="{}", header_case=str):
+        headers = {header_case(name): value for name, value in {
+            "Content-Type": "application/json", "x-velmora-callback": "1",
+            "x-velmora-error": "2", "Origin": origin, "x-velmora-invoke-key": key}.items()}
+        cue = dict(method="POST", uri="http://ipc.localhost/plugin%3Awindow%7Cstart_dragging",
+                   headers=headers, requester=requester)
+        if body is not None:
+            cue["body"] = body
+        return cue
+
+    @staticmethod
+    def channel_cue(key, source, frame=None):
+        message = {"cmd": "plugin:window|start_dragging", "callback": 7, "error": 8,
+                   "payload": {}, "options": {}, "__VELMORA_INVOKE_KEY__": key}
+        cue = {"cue": "message", "text": json.dumps(message), "source": source}
+        if frame is not None:
+            cue["frame"] = frame
+        return cue
+
+    def assert_refused(self, answer, readable=True):
+        self.assertEqual(answer["status"], 200, answer)
+        self.assertEqual(answer["reason"], "OK")
+        self.assertEqual(header_map(answer["headers"])["x-velmora-response-status"], "error")
+        self.assertEqual(answer["body"], json.dumps(REFUSAL))
+        self.assertEqual(answer.get("cors_readable"), readable, answer)
+
+    def test_frames_documents_and_requests_as_the_engine_sends_them(self):
+        app = os.environ["VELMORA_APP_URL"]
+        app_origin = "{0.scheme}://{0.netloc}".format(urllib.parse.urlsplit(app))
+        frame_page = "https://frames.example/inner.html"
+        run = None
+        for withhold in [(), ("ICoreWebView2_22", "ICoreWebView2Frame7")]:
+            # A run that failed leaves its window; the next closes its own.
+            if run is not None and run.process.poll() is None:
+                procs.end_process_group(run.process)
+            with self.subTest(withhold=withhold):
+                run, network, key = self.start_page_side(withhold)
+                names = [e.get("call") for e in run.entries()]
+                self.assertEqual([e for e in run.entries() if e.get("implemented") is False], [])
+
+                # Every requester's requests to the shell's addresses, where
+                # the runtime can filter by requester; the plain filter else.
+                by_kinds = [(e["uri"], e["kinds"]) for e in run.entries() if e.get("call") ==
+                            "AddWebResourceRequestedFilterWithRequestSourceKinds"]
+                plain = [e["uri"] for e in run.entries()
+                         if e.get("call") == "AddWebResourceRequestedFilter"]
+                origins = ["http://velmora.localhost/*", "http://ipc.localhost/*"]
+                if "ICoreWebView2_22" in withhold:
+                    self.assertEqual(by_kinds, [])
+                    self.assertCountEqual(plain, origins)
+                else:
+                    self.assertCountEqual(by_kinds, [(o, 7) for o in origins])
+                    self.assertEqual(plain, [])
+                self.assertIn("add_FrameCreated", names)
+                self.assertIn("add_ContentLoading", names)
+
+                # A frame's channel call: refused with the gate's text in that
+                # frame, through the frame's own script call; nothing in the
+                # top-level document.
+                run.cue({"cue": "frame", "frame": 1, "name": "inner"})
+                run.wait_for(lambda e: e.get("call") == "Frame.add_WebMessageReceived" and
+                             e.get("frame") == 1, "the frame's message handler")
+                run.cue(self.channel_cue(key, frame_page, frame=1))
+                answered = run.wait_for(lambda e: e.get("call") == "Frame.ExecuteScript" and
+                                        e.get("frame") == 1, "the frame's answer")
+                self.assertIn("runCallback(8,", answered[0]["script"])
+                self.assertIn("not allowed by ACL", answered[0]["script"])
+
+                # A frame within that frame: followed where the runtime
+                # announces it through its parent.
+                run.cue({"cue": "frame", "frame": 2, "parent": 1})
+                if "ICoreWebView2Frame7" in withhold:
+                    run.wait_for(lambda e: e.get("event") == "frame-untracked" and
+                                 e.get("frame") == 2, "the nested frame unannounced")
+                else:
+                    run.wait_for(lambda e: e.get("call") == "Frame.add_WebMessageReceived" and
+                                 e.get("frame") == 2, "the nested frame's message handler")
+                    run.cue(self.channel_cue(key, frame_page + "#nested", frame=2))
+                    run.wait_for(lambda e: e.get("call") == "Frame.ExecuteScript" and
+                                 e.get("frame") == 2, "the nested frame's answer")
+                time.sleep(1)
+                self.assertFalse([e for e in run.entries() if e.get("call") == "ExecuteScript"])
+
+                # A frame's IPC request: from a frame of another origin where
+                # the runtime filters by requester, from a same-origin frame
+                # where only the plain filter is there.
+                if "ICoreWebView2_22" in withhold:
+                    cue = self.ipc_cue(key, app_origin, requester="same-origin-frame")
+                else:
+                    cue = self.ipc_cue(key, "https://frames.example",
+                                       requester="cross-origin-frame")
+                answer = run.response(run.request(**cue))
+                self.assertEqual(answer["status"], 200, answer)
+                self.assertEqual(header_map(answer["headers"])["x-velmora-response-status"],
+                                 "error")
+
+                # From the web application's https page: the preflight, then
+                # the POST, answered with the refusal and its status header,
+                # which the page may read.
+                exchange = run.request(**self.ipc_cue(key, app_origin))
+                preflight = run.wait_for(lambda e: e.get("event") == "preflight" and
+                                         e.get("exchange") == exchange, "the preflight")[0]
+                self.assertEqual(preflight["status"], 200, preflight)
+                self.assertTrue(preflight["cors_readable"])
+                self.assert_refused(run.response(exchange))
+                order = [e.get("event") for e in run.entries() if e.get("exchange") == exchange
+                         and e.get("event") in ("preflight", "response")]
+                self.assertEqual(order, ["preflight", "response"])
+
+                # No content stream at all: the empty body, and header names
+                # in other letter cases.
+                self.assert_refused(run.response(run.request(
+                    **self.ipc_cue(key, app_origin, body=None))))
+                self.assert_refused(run.response(run.request(
+                    **self.ipc_cue(key, app_origin, header_case=str.upper))))
+                self.assert_refused(run.response(run.request(
+                    **self.ipc_cue(key, app_origin, header_case=str.lower))))
+
+                # A wrong key is held; a navigation within the document keeps
+                # it, a new document releases it: closed, not sent on.
+                wrong = run.request(**self.ipc_cue("W" * 20, app_origin))
+                run.wait_for(lambda e: e.get("call") == "GetDeferral" and
+                             e.get("exchange") == wrong, "the wrong-key request held")
+                run.cue({"cue": "navigate", "uri": app + "#part", "same_document": True})
+                run.wait_for(lambda e: e.get("event") == "navigation" and
+                             e.get("name") == "HistoryChanged", "the fragment navigation")
+                time.sleep(1)
+                self.assertFalse([e for e in run.entries() if e.get("exchange") == wrong and
+                                  e.get("event") == "response"])
+                run.cue({"cue": "navigate", "uri": app})
+                released = run.response(wrong)
+                self.assertEqual(released["status"], 500, released)
+                self.assertEqual(released["reason"], "Internal Server Error")
+                self.assertFalse(released["cors_readable"])
+
+                # A response that cannot be made: a bare 500 instead; when
+                # not even that can be made, the request stays with the
+                # engine.
+                asset = dict(method="GET", uri="http://velmora.localhost/index.html")
+                run.cue({"cue": "fail-responses", "count": 1})
+                failed = run.response(run.request(**asset))
+                self.assertEqual((failed.get("status"), failed.get("reason"), failed.get("body")),
+                                 (500, "Internal Server Error", ""))
+                run.cue({"cue": "fail-responses", "count": 1000})
+                kept = run.request(**asset)
+                run.wait_for(lambda e: e.get("call") == "GetDeferral" and
+                             e.get("exchange") == kept, "the unanswerable request kept")
+                time.sleep(2)
+                self.assertFalse([e for e in run.entries() if e.get("exchange") == kept and
+                                  e.get("event") == "response"])
+
+                # Nothing of it reached the network.
+                self.assertEqual([e for e in run.entries() if e.get("event") == "network"], [])
+                self.assertEqual(network.seen, [])
+
+                # The watch itself: an address that is not the shell's goes
+                # to the network, and the port sees it.
+                run.request(method="GET", uri="http://elsewhere.example/")
+                self.assertTrue(procs.wait_until(lambda: network.seen, WAIT), "no connection")
+                self.assertTrue(network.seen[0].startswith("GET http://elsewhere.example/ "))
+
+                self.close_window()
+                self.assertEqual(run.exit_code(), 0, run.report())
+
+    def test_without_frame_objects_frames_are_not_followed(self):
+        run, _, key = self.start_page_side(("ICoreWebView2_4",))
+        self.assertNotIn("add_FrameCreated", [e.get("call") for e in run.entries()])
+        run.cue({"cue": "frame", "frame": 1})
+        run.wait_for(lambda e: e.get("event") == "frame-untracked", "the frame unannounced")
+        # The top-level document is answered as before.
+        run.cue(self.channel_cue(key, os.environ["VELMORA_APP_URL"]))
+        executed = run.wait_for(lambda e: e.get("call") == "ExecuteScript", "the answer")
+        self.assertIn(json.dumps(REFUSAL), executed[0]["script"])
+        self.close_window()
+        self.assertEqual(run.exit_code(), 0, run.report())
+
     def test_failing_environment_is_a_fatal_stop(self):
         run = StandInRun(self, {"VELMORA_STANDIN_FAIL": "environment"})
         code = run.exit_code()
@@ -295,6 +523,8 @@ class EngineBindingAtScale(EngineBinding):
     # Only the scale's own case runs here.
     test_engine_calls_window_answers_and_exit = None
     test_failing_environment_is_a_fatal_stop = None
+    test_frames_documents_and_requests_as_the_engine_sends_them = None
+    test_without_frame_objects_frames_are_not_followed = None
 
     def test_window_at_a_scale_of_one_and_a_half(self):
         run = StandInRun(self)

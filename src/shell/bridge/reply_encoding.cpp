@@ -97,12 +97,19 @@ platform::MessageAnswer callback_answer(const acl::Reply& reply, std::uint32_t c
   } else {
     answer["bytes"] = std::get<std::vector<std::uint8_t>>(reply.value);
   }
-  return {platform::MessageAnswer::Kind::kText,
-          answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+  platform::MessageAnswer text{
+      platform::MessageAnswer::Kind::kText,
+      answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+      {}};
+  text.script = answer_script(text);
+  return text;
 }
 
 platform::MessageAnswer console_error_answer(std::string_view message) {
-  return {platform::MessageAnswer::Kind::kConsoleError, std::string(message)};
+  platform::MessageAnswer error{
+      platform::MessageAnswer::Kind::kConsoleError, std::string(message), {}};
+  error.script = answer_script(error);
+  return error;
 }
 
 std::string answer_script(const platform::MessageAnswer& answer) {

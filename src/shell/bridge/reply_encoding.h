@@ -26,6 +26,7 @@ platform::SchemeResponse scheme_preflight();
 // {"id": the success or the error id by the reply's kind, then "value": the
 // JSON value, or "bytes": the raw bytes as an array of numbers}. The
 // posting document's web-view layer calls runCallback(id, value) with it.
+// Both answers carry their answer_script as well.
 platform::MessageAnswer callback_answer(const acl::Reply& reply, std::uint32_t callback,
                                         std::uint32_t error);
 

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/bridge/reply_encoding.h"
 #include "support/text/ascii.h"
 
 namespace velmora::chromium_host {
@@ -99,7 +98,7 @@ class PendingAnswer {
   void send(const platform::MessageAnswer& answer) {
     if (sent_) return;
     sent_ = true;
-    link_->send({{"event", "answer"}, {"id", id_}, {"script", bridge::answer_script(answer)}});
+    link_->send({{"event", "answer"}, {"id", id_}, {"script", answer.script}});
   }
 
  private:

@@ -86,9 +86,14 @@ TEST(AnswerScript, RunsTheCallbackOrWritesToTheConsole) {
       {callback_answer(acl::Reply::ok_bytes({0, 255}), 4294967295U, 2),
        "window.__VELMORA_INTERNALS__.runCallback(4294967295, new Uint8Array([0,255]).buffer)"},
       {console_error_answer("bad \"text\""), R"(console.error("bad \"text\""))"},
-      {platform::MessageAnswer{Kind::kText, "not a reply"}, R"(console.error("not a reply"))"},
+      {platform::MessageAnswer{Kind::kText, "not a reply", {}}, R"(console.error("not a reply"))"},
   };
   for (const Case& c : cases) EXPECT_EQ(answer_script(c.answer), c.script);
+  // The answers the channel gives carry that script, finished, for the
+  // backends that run it.
+  for (std::size_t index = 0; index + 1 < cases.size(); ++index) {
+    EXPECT_EQ(cases[index].answer.script, cases[index].script);
+  }
 }
 
 }  // namespace

@@ -69,7 +69,14 @@ TEST(ResourceText, FiltersAndHeaders) {
   EXPECT_EQ(header_block({{"X-A", "1\r\nSet-Cookie: a=b"}}), "X-A: 1Set-Cookie: a=b");
   EXPECT_EQ(reason_phrase(200), "OK");
   EXPECT_EQ(reason_phrase(404), "Not Found");
-  EXPECT_EQ(reason_phrase(599), "");
+  // Every status the shell answers with, and codes without a phrase of
+  // their own: never empty.
+  EXPECT_EQ(reason_phrase(405), "Method Not Allowed");
+  EXPECT_EQ(reason_phrase(500), "Internal Server Error");
+  EXPECT_EQ(reason_phrase(599), "Server Error");
+  EXPECT_EQ(reason_phrase(418), "Client Error");
+  EXPECT_EQ(reason_phrase(299), "Success");
+  EXPECT_EQ(reason_phrase(0), "Server Error");
 }
 
 }  // namespace

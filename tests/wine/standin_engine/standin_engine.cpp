@@ -8,18 +8,36 @@
 // drives the web view's events: web-resource requests, web messages,
 // new-window and window-close requests, and a file drop. With
 // VELMORA_STANDIN_FAIL=environment, environment creation fails.
+//
+// It behaves as the engine is documented to: the plain request filter takes
+// the requests of the top-level document and its same-origin frames only,
+// the filter with requester kinds those of every requester it names; a
+// cross-origin request that is not simple is preceded by its CORS
+// preflight; a frame's messages arrive on that frame's own event, with the
+// frame document's address; nested frames are announced only through their
+// parent frame; a navigation raises its events in the documented order, and
+// content loading only for a new document. A request that no handler
+// answers goes to the network: the stand-in connects to the local port
+// VELMORA_STANDIN_NETWORK_PORT names. VELMORA_STANDIN_WITHHOLD lists
+// interfaces it does not offer ("ICoreWebView2_4", "ICoreWebView2_22",
+// "ICoreWebView2Frame7").
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <winsock2.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +89,49 @@ void log(json entry) {
   const std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   std::fwrite(line.data(), 1, line.size(), file);
   std::fflush(file);
+}
+
+// Whether the test asked the stand-in not to offer `name`.
+bool withheld(std::string_view name) {
+  const std::string list = "," + environment_variable("VELMORA_STANDIN_WITHHOLD") + ",";
+  return list.find("," + std::string(name) + ",") != std::string::npos;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// "scheme://host[:port]" of an absolute address, lowercased.
+std::string origin_of(const std::string& address) {
+  const std::size_t start = address.find("://");
+  if (start == std::string::npos) return {};
+  const std::size_t end = address.find_first_of("/?#", start + 3);
+  return lower(address.substr(0, end));
+}
+
+// The request leaves for the network: one connection to the test's port,
+// carrying the request line.
+void send_to_network(const std::string& method, const std::string& uri, int exchange) {
+  log({{"event", "network"}, {"exchange", exchange}, {"method", method}, {"uri", uri}});
+  const std::string port = environment_variable("VELMORA_STANDIN_NETWORK_PORT");
+  if (port.empty()) return;
+  WSADATA data{};
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
+  SOCKET connection = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (connection != INVALID_SOCKET) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(std::stoi(port)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      const std::string line = method + " " + uri + " HTTP/1.1\r\n\r\n";
+      send(connection, line.data(), static_cast<int>(line.size()), 0);
+    }
+    closesocket(connection);
+  }
+  WSACleanup();
 }
 
 HRESULT not_implemented(const char* method) {
@@ -246,11 +307,15 @@ class Request final
     *method = co_task_copy(wide(cue_.value("method", "GET")));
     return S_OK;
   }
+  // No "body" in the cue: the request has no content stream at all.
   HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
+    if (!cue_.contains("body")) {
+      *content = nullptr;
+      return S_OK;
+    }
     const std::string body = cue_.value("body", "");
-    *content = body.empty() ? nullptr
-                            : SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
-                                                static_cast<UINT>(body.size()));
+    *content = SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
+                                 static_cast<UINT>(body.size()));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
@@ -290,6 +355,24 @@ class Response final
     }
     return {{"status", status_}, {"reason", reason_}, {"headers", headers_}, {"body", body}};
   }
+  int status() const { return status_; }
+  // The value of header `name` (any case), or empty.
+  std::string header(const std::string& name) const {
+    std::size_t start = 0;
+    while (start < headers_.size()) {
+      std::size_t end = headers_.find("\r\n", start);
+      if (end == std::string::npos) end = headers_.size();
+      const std::string line = headers_.substr(start, end - start);
+      const std::size_t colon = line.find(':');
+      if (colon != std::string::npos && lower(line.substr(0, colon)) == lower(name)) {
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        return value;
+      }
+      start = end + 2;
+    }
+    return {};
+  }
 
  private:
   bool answers(REFIID iid) const override {
@@ -318,7 +401,13 @@ class Deferral final : public Object<ICoreWebView2Deferral_Stub<ICoreWebView2Def
 class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventArgs_Stub<
                                ICoreWebView2WebResourceRequestedEventArgs>> {
  public:
-  ResourceArgs(const json& cue, int exchange) : request_(make<Request>(cue)), exchange_(exchange) {}
+  ResourceArgs(const json& cue, int exchange, std::string event = "response")
+      : request_(make<Request>(cue)),
+        exchange_(exchange),
+        event_(std::move(event)),
+        method_(cue.value("method", "GET")),
+        uri_(cue.value("uri", "")),
+        origin_(cue.value("origin", "")) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
     *request = request_.get();
     request_->AddRef();
@@ -341,16 +430,30 @@ class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventA
     return S_OK;
   }
   bool deferred() const { return deferred_; }
-  // What the page gets: the response given, or nothing.
+  // What the page gets: the response given; or, with none, the engine
+  // fetches the address from the network. For a cross-origin request, also
+  // whether the page may read the response under CORS.
   void finish() {
-    json entry{{"event", "response"}, {"exchange", exchange_}};
+    finished_ = true;
+    json entry{{"event", event_}, {"exchange", exchange_}};
     if (response_) {
-      entry.update(static_cast<Response*>(response_.get())->describe());
+      const auto* given = static_cast<Response*>(response_.get());
+      entry.update(given->describe());
+      if (!origin_.empty()) {
+        const std::string allowed = given->header("Access-Control-Allow-Origin");
+        entry["cors_readable"] = allowed == "*" || lower(allowed) == lower(origin_);
+      }
     } else {
       entry["status"] = nullptr;
     }
     log(entry);
+    if (!response_) send_to_network(method_, uri_, exchange_);
+    if (on_finished_) std::exchange(on_finished_, nullptr)(response());
   }
+  // Runs once the request is finished, with the response the page got.
+  void then(std::function<void(const Response*)> next) { on_finished_ = std::move(next); }
+  bool finished() const { return finished_; }
+  const Response* response() const { return static_cast<const Response*>(response_.get()); }
 
  private:
   bool answers(REFIID iid) const override {
@@ -359,7 +462,13 @@ class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventA
   ComPtr<Request> request_;
   ComPtr<ICoreWebView2WebResourceResponse> response_;
   int exchange_;
+  std::string event_;
+  std::string method_;
+  std::string uri_;
+  std::string origin_;
   bool deferred_ = false;
+  bool finished_ = false;
+  std::function<void(const Response*)> on_finished_;
 };
 
 // ---- messages, new windows --------------------------------------------------
@@ -427,6 +536,99 @@ class NewWindowArgs final
   std::string uri_;
   bool handled_ = false;
   bool new_window_ = false;
+};
+
+// ---- frames, navigation ----------------------------------------------------------
+
+class Frame final : public Object<ICoreWebView2Frame7_Stub<ICoreWebView2Frame7>> {
+ public:
+  Frame(int id, std::string name) : id_(id), name_(std::move(name)) {}
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) override {
+    *name = co_task_copy(wide(name_));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL* destroyed) override {
+    *destroyed = destroyed_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+      ICoreWebView2FrameWebMessageReceivedEventHandler* h, EventRegistrationToken* token) override {
+    log({{"call", "Frame.add_WebMessageReceived"}, {"frame", id_}});
+    on_message_ = ComPtr<ICoreWebView2FrameWebMessageReceivedEventHandler>(h);
+    token->value = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
+                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    log({{"call", "Frame.ExecuteScript"}, {"frame", id_}, {"script", text_or_null(script)}});
+    return destroyed_ ? E_FAIL : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* h,
+                                             EventRegistrationToken* token) override {
+    log({{"call", "Frame.add_FrameCreated"}, {"frame", id_}});
+    on_child_ = ComPtr<ICoreWebView2FrameChildFrameCreatedEventHandler>(h);
+    token->value = 2;
+    return S_OK;
+  }
+  ICoreWebView2FrameWebMessageReceivedEventHandler* on_message() const { return on_message_.get(); }
+  ICoreWebView2FrameChildFrameCreatedEventHandler* on_child() const { return on_child_.get(); }
+  bool offers_children() const { return !withheld("ICoreWebView2Frame7"); }
+  void destroy() {
+    destroyed_ = TRUE;
+    on_message_.reset();
+    on_child_.reset();
+  }
+
+ private:
+  bool answers(REFIID iid) const override {
+    for (const IID* known :
+         {&ICoreWebView2Frame::kIid, &ICoreWebView2Frame2::kIid, &ICoreWebView2Frame3::kIid,
+          &ICoreWebView2Frame4::kIid, &ICoreWebView2Frame5::kIid, &ICoreWebView2Frame6::kIid}) {
+      if (IsEqualIID(iid, *known)) return true;
+    }
+    return offers_children() && IsEqualIID(iid, ICoreWebView2Frame7::kIid);
+  }
+  int id_;
+  std::string name_;
+  BOOL destroyed_ = FALSE;
+  ComPtr<ICoreWebView2FrameWebMessageReceivedEventHandler> on_message_;
+  ComPtr<ICoreWebView2FrameChildFrameCreatedEventHandler> on_child_;
+};
+
+class FrameCreatedArgs final
+    : public Object<ICoreWebView2FrameCreatedEventArgs_Stub<ICoreWebView2FrameCreatedEventArgs>> {
+ public:
+  explicit FrameCreatedArgs(ComPtr<Frame> frame) : frame_(std::move(frame)) {}
+  HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) override {
+    return give(frame_, frame);
+  }
+
+ private:
+  bool answers(REFIID iid) const override {
+    return IsEqualIID(iid, ICoreWebView2FrameCreatedEventArgs::kIid);
+  }
+  ComPtr<Frame> frame_;
+};
+
+class ContentLoadingArgs final
+    : public Object<
+          ICoreWebView2ContentLoadingEventArgs_Stub<ICoreWebView2ContentLoadingEventArgs>> {
+ public:
+  explicit ContentLoadingArgs(UINT64 navigation) : navigation_(navigation) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
+    *value = navigation_;
+    return S_OK;
+  }
+
+ private:
+  bool answers(REFIID iid) const override {
+    return IsEqualIID(iid, ICoreWebView2ContentLoadingEventArgs::kIid);
+  }
+  UINT64 navigation_;
 };
 
 // ---- the engine's own drop target on its window ----------------------------
@@ -500,7 +702,7 @@ class Settings final : public Object<ICoreWebView2Settings9_Stub<ICoreWebView2Se
 class WebView;
 ComPtr<WebView>& the_web_view();
 
-class WebView final : public Object<ICoreWebView2_Stub<ICoreWebView2>> {
+class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
  public:
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     log({{"call", "get_Settings"}});
@@ -559,7 +761,32 @@ class WebView final : public Object<ICoreWebView2_Stub<ICoreWebView2>> {
     log({{"call", "AddWebResourceRequestedFilter"},
          {"uri", text_or_null(uri)},
          {"context", static_cast<int>(context)}});
-    filters_.push_back(text_or_null(uri));
+    filters_.push_back({text_or_null(uri), kPlainFilter});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    log({{"call", "AddWebResourceRequestedFilterWithRequestSourceKinds"},
+         {"uri", text_or_null(uri)},
+         {"context", static_cast<int>(context)},
+         {"kinds", static_cast<std::uint32_t>(kinds)}});
+    if (kinds == 0) return E_INVALIDARG;
+    filters_.push_back({text_or_null(uri), static_cast<std::uint32_t>(kinds)});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
+                                               EventRegistrationToken* token) override {
+    log({{"call", "add_ContentLoading"}});
+    on_content_loading_ = ComPtr<ICoreWebView2ContentLoadingEventHandler>(h);
+    token->value = 5;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* h,
+                                             EventRegistrationToken* token) override {
+    log({{"call", "add_FrameCreated"}});
+    on_frame_created_ = ComPtr<ICoreWebView2FrameCreatedEventHandler>(h);
+    token->value = 6;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
@@ -572,24 +799,111 @@ class WebView final : public Object<ICoreWebView2_Stub<ICoreWebView2>> {
 
   // The cues.
   void request(const json& cue) {
-    const std::string uri = cue.value("uri", "");
     const int exchange = cue.value("exchange", 0);
-    bool filtered = false;
-    for (const std::string& filter : filters_) {
-      const std::string prefix = filter.substr(0, filter.find('*'));
-      filtered = filtered || uri.compare(0, prefix.size(), prefix) == 0;
+    std::string origin;
+    bool simple = true;
+    std::set<std::string> author_headers;
+    const std::string method = cue.value("method", "GET");
+    simple = method == "GET" || method == "HEAD" || method == "POST";
+    const json headers = cue.value("headers", json::object());
+    for (const auto& [name, value] : headers.items()) {
+      const std::string key = lower(name);
+      if (key == "origin") {
+        origin = value.get<std::string>();
+        continue;
+      }
+      const std::string type = lower(value.get<std::string>());
+      const bool safelisted =
+          key == "accept" || key == "accept-language" || key == "content-language" ||
+          (key == "content-type" && (type == "text/plain" || type == "multipart/form-data" ||
+                                     type == "application/x-www-form-urlencoded"));
+      if (!safelisted) author_headers.insert(key);
+      simple = simple && safelisted;
     }
-    if (!filtered || !on_resource_) {
-      log({{"event", "response"}, {"exchange", exchange}, {"unfiltered", true}});
-      return;
+    json actual = cue;
+    const std::string uri = cue.value("uri", "");
+    const bool cross_origin = !origin.empty() && lower(origin) != origin_of(uri);
+    if (cross_origin) actual["origin"] = origin;
+    if (!cross_origin || simple) return raise(actual, "response", nullptr);
+
+    // The CORS preflight first; the request itself only when it passes.
+    std::string requested;
+    for (const std::string& name : author_headers) {
+      requested += (requested.empty() ? "" : ",") + name;
     }
-    auto args = make<ResourceArgs>(cue, exchange);
-    on_resource_->Invoke(this, args.get());
-    if (!args->deferred()) args->finish();
+    json preflight{{"uri", uri},
+                   {"method", "OPTIONS"},
+                   {"exchange", exchange},
+                   {"requester", cue.value("requester", "top")},
+                   {"origin", origin},
+                   {"headers",
+                    {{"Origin", origin},
+                     {"Access-Control-Request-Method", method},
+                     {"Access-Control-Request-Headers", requested}}}};
+    ComPtr<WebView> self(this);
+    raise(preflight, "preflight", [self, actual, origin, author_headers](const Response* answer) {
+      if (!cors_preflight_passes(answer, origin, author_headers)) {
+        return log({{"event", "cors-blocked"}, {"exchange", actual.value("exchange", 0)}});
+      }
+      self->raise(actual, "response", nullptr);
+    });
   }
   void message(const json& cue) {
+    if (cue.contains("frame")) {
+      const auto found = frames_.find(cue.value("frame", 0));
+      if (found == frames_.end() || found->second->on_message() == nullptr) {
+        return log({{"event", "message-unhandled"}, {"frame", cue.value("frame", 0)}});
+      }
+      const ComPtr<Frame> frame = found->second;
+      frame->on_message()->Invoke(frame.get(), make<MessageArgs>(cue).get());
+      return;
+    }
     if (!on_message_) return log({{"event", "message-unhandled"}});
     on_message_->Invoke(this, make<MessageArgs>(cue).get());
+  }
+  // A frame of the top-level document, or of the frame "parent": its
+  // creation reaches the host only where that is followed.
+  void frame(const json& cue) {
+    const int id = cue.value("frame", 0);
+    auto created = make<Frame>(id, cue.value("name", ""));
+    frames_[id] = created;
+    auto args = make<FrameCreatedArgs>(created);
+    if (cue.contains("parent")) {
+      const auto parent = frames_.find(cue.value("parent", 0));
+      if (parent == frames_.end() || parent->second->on_child() == nullptr) {
+        return log({{"event", "frame-untracked"}, {"frame", id}});
+      }
+      const ComPtr<Frame> held = parent->second;
+      held->on_child()->Invoke(held.get(), args.get());
+      return;
+    }
+    if (!on_frame_created_) return log({{"event", "frame-untracked"}, {"frame", id}});
+    on_frame_created_->Invoke(this, args.get());
+  }
+  // A navigation of the top-level document, its events in the documented
+  // order; a navigation within the document raises neither starting nor
+  // content loading, and keeps the document and its frames.
+  void navigate(const json& cue) {
+    const bool same_document = cue.value("same_document", false);
+    source_ = cue.value("uri", source_);
+    if (!same_document) ++navigation_;
+    const std::vector<std::string> order =
+        same_document ? std::vector<std::string>{"SourceChanged", "HistoryChanged"}
+                      : std::vector<std::string>{"NavigationStarting", "SourceChanged",
+                                                 "ContentLoading",     "HistoryChanged",
+                                                 "DOMContentLoaded",   "NavigationCompleted"};
+    for (const std::string& name : order) {
+      log({{"event", "navigation"}, {"name", name}, {"uri", source_}});
+      if (name == "ContentLoading") {
+        // The old document and its frames are gone before the new one's
+        // content.
+        for (auto& [id, frame] : frames_) frame->destroy();
+        frames_.clear();
+        if (on_content_loading_) {
+          on_content_loading_->Invoke(this, make<ContentLoadingArgs>(navigation_).get());
+        }
+      }
+    }
   }
   void new_window(const json& cue) {
     if (!on_new_window_) return log({{"event", "new-window"}, {"opens_window", true}});
@@ -601,7 +915,58 @@ class WebView final : public Object<ICoreWebView2_Stub<ICoreWebView2>> {
     if (!on_close_) return log({{"event", "window-close-unhandled"}});
     on_close_->Invoke(this, nullptr);
   }
+  // Whether a filter takes a request of `requester`: the plain filter only
+  // the top-level document's and its same-origin frames'; a filter with
+  // requester kinds those of the kinds it names.
+  bool filtered(const std::string& uri, const std::string& requester) const {
+    for (const auto& [filter, kinds] : filters_) {
+      const std::string prefix = filter.substr(0, filter.find('*'));
+      if (uri.compare(0, prefix.size(), prefix) != 0) continue;
+      if (kinds == kPlainFilter) {
+        if (requester == "top" || requester == "same-origin-frame") return true;
+        continue;
+      }
+      const std::uint32_t kind = requester == "shared-worker"    ? 0x2U
+                                 : requester == "service-worker" ? 0x4U
+                                                                 : 0x1U;
+      if ((kinds & kind) != 0) return true;
+    }
+    return false;
+  }
+  void raise(const json& cue, const std::string& event, std::function<void(const Response*)> next) {
+    const int exchange = cue.value("exchange", 0);
+    if (!on_resource_ || !filtered(cue.value("uri", ""), cue.value("requester", "top"))) {
+      log({{"event", event}, {"exchange", exchange}, {"unfiltered", true}});
+      send_to_network(cue.value("method", "GET"), cue.value("uri", ""), exchange);
+      if (next) next(nullptr);
+      return;
+    }
+    auto args = make<ResourceArgs>(cue, exchange, event);
+    args->then(std::move(next));
+    on_resource_->Invoke(this, args.get());
+    if (!args->deferred() && !args->finished()) args->finish();
+  }
+  static bool cors_preflight_passes(const Response* answer, const std::string& origin,
+                                    const std::set<std::string>& headers) {
+    if (answer == nullptr || answer->status() < 200 || answer->status() > 299) return false;
+    const std::string allowed = answer->header("Access-Control-Allow-Origin");
+    if (allowed != "*" && lower(allowed) != lower(origin)) return false;
+    const std::string allowed_headers =
+        "," + lower(answer->header("Access-Control-Allow-Headers")) + ",";
+    if (allowed_headers == ",*,") return true;
+    std::string compact;
+    for (const char c : allowed_headers) {
+      if (c != ' ') compact += c;
+    }
+    return std::all_of(headers.begin(), headers.end(), [&](const std::string& name) {
+      return compact.find("," + name + ",") != std::string::npos;
+    });
+  }
   void release_handlers() {
+    on_content_loading_.reset();
+    on_frame_created_.reset();
+    for (auto& [id, frame] : frames_) frame->destroy();
+    frames_.clear();
     on_message_.reset();
     on_new_window_.reset();
     on_resource_.reset();
@@ -609,11 +974,36 @@ class WebView final : public Object<ICoreWebView2_Stub<ICoreWebView2>> {
   }
 
  private:
-  bool answers(REFIID iid) const override { return IsEqualIID(iid, ICoreWebView2::kIid); }
+  // The web view offers the interface versions the test does not withhold;
+  // each version extends the one before it.
+  bool answers(REFIID iid) const override {
+    for (const IID* known :
+         {&ICoreWebView2::kIid, &ICoreWebView2_2::kIid, &ICoreWebView2_3::kIid}) {
+      if (IsEqualIID(iid, *known)) return true;
+    }
+    if (withheld("ICoreWebView2_4")) return false;
+    for (const IID* known :
+         {&ICoreWebView2_4::kIid, &ICoreWebView2_5::kIid, &ICoreWebView2_6::kIid,
+          &ICoreWebView2_7::kIid, &ICoreWebView2_8::kIid, &ICoreWebView2_9::kIid,
+          &ICoreWebView2_10::kIid, &ICoreWebView2_11::kIid, &ICoreWebView2_12::kIid,
+          &ICoreWebView2_13::kIid, &ICoreWebView2_14::kIid, &ICoreWebView2_15::kIid,
+          &ICoreWebView2_16::kIid, &ICoreWebView2_17::kIid, &ICoreWebView2_18::kIid,
+          &ICoreWebView2_19::kIid, &ICoreWebView2_20::kIid, &ICoreWebView2_21::kIid}) {
+      if (IsEqualIID(iid, *known)) return true;
+    }
+    return !withheld("ICoreWebView2_22") && IsEqualIID(iid, ICoreWebView2_22::kIid);
+  }
+  static constexpr std::uint32_t kPlainFilter = 0;
   ComPtr<Settings> settings_ = make<Settings>();
   std::string source_;
   int scripts_ = 0;
-  std::vector<std::string> filters_;
+  UINT64 navigation_ = 1;
+  // Each filter's address pattern and requester kinds (kPlainFilter: the
+  // plain filter's).
+  std::vector<std::pair<std::string, std::uint32_t>> filters_;
+  std::map<int, ComPtr<Frame>> frames_;
+  ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content_loading_;
+  ComPtr<ICoreWebView2FrameCreatedEventHandler> on_frame_created_;
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> on_message_;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window_;
   ComPtr<ICoreWebView2WebResourceRequestedEventHandler> on_resource_;
@@ -721,7 +1111,18 @@ class Environment final
   HRESULT STDMETHODCALLTYPE
   CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                             ICoreWebView2WebResourceResponse** response) override {
+    if (failing_responses() > 0) {
+      --failing_responses();
+      log({{"call", "CreateWebResourceResponse"}, {"status", status}, {"failed", true}});
+      *response = nullptr;
+      return E_OUTOFMEMORY;
+    }
     return give(make<Response>(content, status, reason, headers), response);
+  }
+  // How many of the next responses fail to be made.
+  static int& failing_responses() {
+    static int count = 0;
+    return count;
   }
 
  private:
@@ -843,6 +1244,12 @@ void obey(const json& cue) {
   if (!view) return log({{"event", "no-web-view"}, {"cue", kind}});
   if (kind == "request") return view->request(cue);
   if (kind == "message") return view->message(cue);
+  if (kind == "frame") return view->frame(cue);
+  if (kind == "navigate") return view->navigate(cue);
+  if (kind == "fail-responses") {
+    Environment::failing_responses() = cue.value("count", 1);
+    return;
+  }
   if (kind == "new-window") return view->new_window(cue);
   if (kind == "window-close") return view->close_request();
   log({{"event", "unknown-cue"}, {"cue", kind}});

@@ -7,7 +7,6 @@
 #include "platform/win32/webview2/environment_options.h"
 #include "platform/win32/webview2/file_drop.h"
 #include "platform/win32/webview2/resource_text.h"
-#include "shell/bridge/reply_encoding.h"
 
 namespace velmora::platform::win32::wv2 {
 
@@ -17,11 +16,21 @@ struct PendingResource {
   ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
   ComPtr<ICoreWebView2Deferral> deferral;
   bool answered = false;
+  // No response could be set: the request stays with the engine, unanswered,
+  // until the web view goes, rather than being released to the network.
+  bool kept = false;
 };
 
 namespace {
 
 constexpr wchar_t kHostClass[] = L"VelmoraWebViewHost";
+
+// Documents (frames and dedicated workers with them), shared and service
+// workers: every requester that can reach the shell's addresses.
+constexpr auto kEveryRequester = static_cast<COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>(
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT |
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER |
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER);
 
 Error step_failed(std::string_view step, HRESULT result) {
   return Error{"cannot " + std::string(step) + ": " +
@@ -115,31 +124,51 @@ SchemeRequest read_request(ICoreWebView2WebResourceRequest* request) {
   return plain;
 }
 
-void give_response(ICoreWebView2Environment* environment,
-                   ICoreWebView2WebResourceRequestedEventArgs* args,
-                   const SchemeResponse& response) {
-  // A stream over a copy of the body, which frees the copy with itself.
-  ComPtr<IStream> body;
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, response.body.size() + 1)) {
-    if (void* bytes = GlobalLock(memory)) {
-      std::memcpy(bytes, response.body.data(), response.body.size());
-      GlobalUnlock(memory);
-    }
-    if (FAILED(CreateStreamOnHGlobal(memory, TRUE, body.put()))) {
-      GlobalFree(memory);
-      return;
-    }
-    ULARGE_INTEGER size{};
-    size.QuadPart = response.body.size();
-    body->SetSize(size);
+// A stream over a copy of `bytes`, which frees the copy with itself; null
+// when no memory is left.
+ComPtr<IStream> stream_of(const std::vector<std::uint8_t>& bytes) {
+  ComPtr<IStream> stream;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+  if (memory == nullptr) return nullptr;
+  if (void* copy = GlobalLock(memory)) {
+    std::memcpy(copy, bytes.data(), bytes.size());
+    GlobalUnlock(memory);
   }
+  if (FAILED(CreateStreamOnHGlobal(memory, TRUE, stream.put()))) {
+    GlobalFree(memory);
+    return nullptr;
+  }
+  ULARGE_INTEGER size{};
+  size.QuadPart = bytes.size();
+  stream->SetSize(size);
+  return stream;
+}
+
+// Sets `response` as the request's answer; false when the engine made or
+// took none.
+bool set_response(ICoreWebView2Environment* environment,
+                  ICoreWebView2WebResourceRequestedEventArgs* args,
+                  const SchemeResponse& response) {
+  // An empty body may go without a stream when memory is short.
+  const ComPtr<IStream> body = stream_of(response.body);
+  if (!body && !response.body.empty()) return false;
   ComPtr<ICoreWebView2WebResourceResponse> answer;
   const std::wstring reason = to_wide(reason_phrase(response.status));
   const std::wstring headers = to_wide(header_block(response.headers));
-  if (SUCCEEDED(environment->CreateWebResourceResponse(body.get(), response.status, reason.c_str(),
-                                                       headers.c_str(), answer.put()))) {
-    args->put_Response(answer.get());
-  }
+  return SUCCEEDED(environment->CreateWebResourceResponse(
+             body.get(), response.status, reason.c_str(), headers.c_str(), answer.put())) &&
+         answer && SUCCEEDED(args->put_Response(answer.get()));
+}
+
+// What a request of ours gets when its own answer cannot be given, or when
+// the shell lets it go unanswered: a bare 500, with no cross-origin header,
+// so that a page of another origin sees its load fail. A request the engine
+// is handed back without a response goes on to the network, which for the
+// shell's addresses would reach whatever listens on this machine's port.
+SchemeResponse closed_response() {
+  SchemeResponse response;
+  response.status = 500;
+  return response;
 }
 
 void apply_setting(ICoreWebView2Settings* settings, const EngineSettingValue& value) {
@@ -319,11 +348,19 @@ Status EngineWebView::add_scripts() {
 
 Status EngineWebView::connect_events() {
   EventRegistrationToken token{};
+  // The plain filter takes only the requests of the top-level document and
+  // its same-origin frames; a frame of another origin would send its
+  // requests for the shell's addresses to the network. Runtimes that know
+  // requesters take those of every document and worker.
+  const auto by_source = webview_.query<ICoreWebView2_22>();
   for (const CustomScheme& scheme : attributes_.schemes) {
     const std::wstring filter = to_wide(scheme_filter(scheme));
-    if (const HRESULT added = webview_->AddWebResourceRequestedFilter(
-            filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-        FAILED(added)) {
+    const HRESULT added =
+        by_source ? by_source->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                        filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, kEveryRequester)
+                  : webview_->AddWebResourceRequestedFilter(filter.c_str(),
+                                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    if (FAILED(added)) {
       return Unexpected(step_failed("filter the requests of " + scheme.name, added));
     }
   }
@@ -341,12 +378,37 @@ Status EngineWebView::connect_events() {
     auto on_message = make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                                    ICoreWebView2WebMessageReceivedEventArgs*>(
         [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-          deliver_message(args);
+          // The web view's own event is the top-level document's alone.
+          ComPtr<ICoreWebView2> view = webview_;
+          deliver_message(args, PostingFrame::kTopLevel, [view](const std::wstring& script) {
+            if (view) view->ExecuteScript(script.c_str(), nullptr);
+          });
           return S_OK;
         });
     if (const HRESULT added = webview_->add_WebMessageReceived(on_message.get(), &token);
         FAILED(added)) {
       return Unexpected(step_failed("receive web messages", added));
+    }
+    if (auto done = watch_frames(); !done) return done;
+  }
+  if (attributes_.on_document_change) {
+    // Of a navigation's events (starting, source changed, content loading,
+    // history changed, DOM content loaded, completed), content loading is
+    // the one that means a new document replaced the old: starting may
+    // still be cancelled or turn into a download, source changed comes for
+    // a fragment within the same document too, and DOM content loaded and
+    // completed come after the new document's own scripts ran. Content
+    // loading comes for new documents only and before any of their content,
+    // page scripts included.
+    auto on_loading = make_handler<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+                                   ICoreWebView2ContentLoadingEventArgs*>(
+        [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+          if (attributes_.on_document_change) attributes_.on_document_change();
+          return S_OK;
+        });
+    if (const HRESULT added = webview_->add_ContentLoading(on_loading.get(), &token);
+        FAILED(added)) {
+      return Unexpected(step_failed("follow new documents", added));
     }
   }
   if (attributes_.new_window == NewWindowPolicy::kOpenNothing) {
@@ -399,31 +461,113 @@ Status EngineWebView::take_file_drops() {
   return {};
 }
 
-void EngineWebView::answer_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
-  ComPtr<ICoreWebView2WebResourceRequest> request;
-  if (FAILED(args->get_Request(request.put())) || !request) return;
-  SchemeRequest plain = read_request(request.get());
-  const CustomScheme* scheme = scheme_for_address(attributes_.schemes, plain.uri);
-  if (scheme == nullptr) return;  // not ours: the engine goes on
+Status EngineWebView::watch_frames() {
+  // Each frame document posts to its own frame object, never to the web
+  // view's event; runtimes without frame objects have no frame messages.
+  const auto frames = webview_.query<ICoreWebView2_4>();
+  if (!frames) return {};
+  auto on_frame = make_handler<ICoreWebView2FrameCreatedEventHandler, ICoreWebView2*,
+                               ICoreWebView2FrameCreatedEventArgs*>(
+      [this](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
+        take_frame(args);
+        return S_OK;
+      });
+  EventRegistrationToken token{};
+  if (const HRESULT added = frames->add_FrameCreated(on_frame.get(), &token); FAILED(added)) {
+    return Unexpected(step_failed("follow the page's frames", added));
+  }
+  return {};
+}
 
+void EngineWebView::take_frame(ICoreWebView2FrameCreatedEventArgs* args) {
+  ComPtr<ICoreWebView2Frame> frame;
+  if (FAILED(args->get_Frame(frame.put())) || !frame) return;
+  EventRegistrationToken token{};
+  if (const auto posting = frame.query<ICoreWebView2Frame2>()) {
+    auto on_message = make_handler<ICoreWebView2FrameWebMessageReceivedEventHandler,
+                                   ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs*>(
+        [this](ICoreWebView2Frame* sender, ICoreWebView2WebMessageReceivedEventArgs* message) {
+          // Answered in the frame that posted, which the sender is.
+          const auto target = ComPtr<ICoreWebView2Frame>(sender).query<ICoreWebView2Frame2>();
+          deliver_message(message, PostingFrame::kSubframe, [target](const std::wstring& script) {
+            if (target) target->ExecuteScript(script.c_str(), nullptr);
+          });
+          return S_OK;
+        });
+    posting->add_WebMessageReceived(on_message.get(), &token);
+  }
+  // Frames within frames are announced by their parent, where the runtime
+  // can.
+  if (const auto parent = frame.query<ICoreWebView2Frame7>()) {
+    auto on_child = make_handler<ICoreWebView2FrameChildFrameCreatedEventHandler,
+                                 ICoreWebView2Frame*, ICoreWebView2FrameCreatedEventArgs*>(
+        [this](ICoreWebView2Frame*, ICoreWebView2FrameCreatedEventArgs* child) {
+          take_frame(child);
+          return S_OK;
+        });
+    parent->add_FrameCreated(on_child.get(), &token);
+  }
+}
+
+// The one answer to a pending request; when the shell lets go of its
+// responder without answering, the request is closed, not released.
+class ResourceAnswer {
+ public:
+  ResourceAnswer(EngineWebView* view, std::weak_ptr<PendingResource> pending)
+      : view_(view), pending_(std::move(pending)) {}
+  ResourceAnswer(const ResourceAnswer&) = delete;
+  ResourceAnswer& operator=(const ResourceAnswer&) = delete;
+  ~ResourceAnswer() { give(closed_response()); }
+  void give(const SchemeResponse& response) {
+    // Gone with the web view, or answered already.
+    if (auto held = pending_.lock(); held && !held->answered) view_->settle(held, response);
+  }
+
+ private:
+  EngineWebView* view_;
+  std::weak_ptr<PendingResource> pending_;
+};
+
+void EngineWebView::answer_resource(ICoreWebView2WebResourceRequestedEventArgs* args) {
   auto pending = std::make_shared<PendingResource>();
   pending->args = ComPtr<ICoreWebView2WebResourceRequestedEventArgs>(args);
   pending_.push_back(pending);
-  std::weak_ptr<PendingResource> weak = pending;
-  scheme->handler(std::move(plain), [this, weak](SchemeResponse response) {
-    auto held = weak.lock();
-    if (!held || held->answered) return;
-    held->answered = true;
-    give_response(environment_.get(), held->args.get(), response);
-    if (held->deferral) held->deferral->Complete();
-    std::erase(pending_, held);
-  });
-  // Not answered while the handler ran: the engine waits for the answer,
-  // or, when none comes, until the web view goes.
-  if (!pending->answered) pending->args->GetDeferral(pending->deferral.put());
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  const CustomScheme* scheme = nullptr;
+  SchemeRequest plain;
+  if (SUCCEEDED(args->get_Request(request.put())) && request) {
+    plain = read_request(request.get());
+    scheme = scheme_for_address(attributes_.schemes, plain.uri);
+  }
+  if (scheme == nullptr) {
+    // Only the shell's addresses are filtered; one that is no scheme's
+    // exact origin (a user name in it, say) is closed, never let through.
+    settle(pending, closed_response());
+  } else {
+    auto answer = std::make_shared<ResourceAnswer>(this, pending);
+    scheme->handler(std::move(plain),
+                    [answer](const SchemeResponse& response) { answer->give(response); });
+  }
+  // Not settled while the handler ran: the engine waits for the answer, or,
+  // when none can be set, until the web view goes.
+  if (!pending->answered || pending->kept) pending->args->GetDeferral(pending->deferral.put());
 }
 
-void EngineWebView::deliver_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+void EngineWebView::settle(const std::shared_ptr<PendingResource>& pending,
+                           const SchemeResponse& response) {
+  pending->answered = true;
+  if (!set_response(environment_.get(), pending->args.get(), response) &&
+      !set_response(environment_.get(), pending->args.get(), closed_response())) {
+    pending->kept = true;
+    return;
+  }
+  if (pending->deferral) pending->deferral->Complete();
+  std::erase(pending_, pending);
+}
+
+void EngineWebView::deliver_message(ICoreWebView2WebMessageReceivedEventArgs* args,
+                                    PostingFrame frame,
+                                    std::function<void(const std::wstring&)> run_script) {
   PostedMessage message;
   LPWSTR text = nullptr;
   if (SUCCEEDED(args->TryGetWebMessageAsString(&text))) {
@@ -432,16 +576,16 @@ void EngineWebView::deliver_message(ICoreWebView2WebMessageReceivedEventArgs* ar
     message.text = take_text(text);
   }
   text = nullptr;
+  // The address of the document that posted, top-level or frame.
   if (SUCCEEDED(args->get_Source(&text))) message.source_url = take_text(text);
-  // The engine does not say which document of the page posted.
-  message.frame = PostingFrame::kUnknown;
-  // The engine's messages carry no reply: the answer is a script run in the
-  // page.
-  ComPtr<ICoreWebView2> view = webview_;
-  message.respond = [view, answered = std::make_shared<bool>(false)](MessageAnswer answer) {
-    if (*answered || !view) return;
+  message.frame = frame;
+  // The engine's messages carry no reply: the answer is the core's script,
+  // run in the document that posted.
+  message.respond = [run = std::move(run_script),
+                     answered = std::make_shared<bool>(false)](const MessageAnswer& answer) {
+    if (*answered) return;
     *answered = true;
-    view->ExecuteScript(to_wide(bridge::answer_script(answer)).c_str(), nullptr);
+    run(to_wide(answer.script));
   };
   attributes_.on_message(std::move(message));
 }

@@ -20,6 +20,7 @@
 namespace velmora::platform::win32::wv2 {
 
 class FileDropTarget;
+class ResourceAnswer;
 struct PendingResource;
 
 class EngineWebView final : public WebView, private BaseWindow {
@@ -42,6 +43,7 @@ class EngineWebView final : public WebView, private BaseWindow {
   void fit(const RECT& client);
 
  private:
+  friend class ResourceAnswer;
   EngineWebView(WebViewAttributes attributes, std::function<void()> on_page_close);
   Status create_environment(const LoadedEngine& engine);
   Status create_controller();
@@ -49,8 +51,15 @@ class EngineWebView final : public WebView, private BaseWindow {
   Status add_scripts();
   Status connect_events();
   Status take_file_drops();
+  Status watch_frames();
+  void take_frame(ICoreWebView2FrameCreatedEventArgs* args);
   void answer_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
-  void deliver_message(ICoreWebView2WebMessageReceivedEventArgs* args);
+  // Gives `response`, or where it cannot be set a bare 500, or where none
+  // can be set keeps the request waiting; never releases it to the network.
+  void settle(const std::shared_ptr<PendingResource>& pending, const SchemeResponse& response);
+  // `run_script` runs a script in the document that posted.
+  void deliver_message(ICoreWebView2WebMessageReceivedEventArgs* args, PostingFrame frame,
+                       std::function<void(const std::wstring&)> run_script);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   WebViewAttributes attributes_;

@@ -52,7 +52,19 @@ std::string_view reason_phrase(std::uint16_t status) {
     case 500:
       return "Internal Server Error";
     default:
-      return "";
+      break;
+  }
+  switch (status / 100) {
+    case 1:
+      return "Informational";
+    case 2:
+      return "Success";
+    case 3:
+      return "Redirection";
+    case 4:
+      return "Client Error";
+    default:
+      return "Server Error";
   }
 }
 

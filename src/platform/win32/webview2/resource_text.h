@@ -25,7 +25,9 @@ const CustomScheme* scheme_for_address(const std::vector<CustomScheme>& schemes,
 // "Name: value" lines joined by CR LF, as the engine takes them.
 std::string header_block(const std::vector<Header>& headers);
 
-// The standard reason phrase of a status code; empty for unknown codes.
+// The standard reason phrase of a status code; for a code without one, the
+// name of its class ("Server Error" for 5xx), so that no response the engine
+// is given has an empty phrase.
 std::string_view reason_phrase(std::uint16_t status);
 
 }  // namespace velmora::platform::win32::wv2

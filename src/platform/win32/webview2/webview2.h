@@ -26,32 +26,73 @@ enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {};
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {};
 enum COREWEBVIEW2_PDF_TOOLBAR_ITEMS : std::int32_t {};
 enum COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND : std::int32_t {};
+enum COREWEBVIEW2_DEFAULT_DOWNLOAD_DIALOG_CORNER_ALIGNMENT : std::int32_t {};
+enum COREWEBVIEW2_FAVICON_IMAGE_FORMAT : std::int32_t {};
+enum COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND : std::int32_t {};
+enum COREWEBVIEW2_MEMORY_USAGE_TARGET_LEVEL : std::int32_t {};
+enum COREWEBVIEW2_PRINT_DIALOG_KIND : std::int32_t {};
+enum COREWEBVIEW2_SHARED_BUFFER_ACCESS : std::int32_t {};
+// Flags: which requesters' requests a filter takes.
+enum COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS : std::uint32_t {
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT = 0x1,
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER = 0x2,
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER = 0x4,
+};
 
 // Interfaces that appear in parameters only; the client never calls them.
 struct ICoreWebView2AcceleratorKeyPressedEventHandler;
+struct ICoreWebView2BasicAuthenticationRequestedEventHandler;
 struct ICoreWebView2BrowserProcessExitedEventHandler;
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 struct ICoreWebView2CapturePreviewCompletedHandler;
+struct ICoreWebView2ClearServerCertificateErrorActionsCompletedHandler;
+struct ICoreWebView2ClientCertificateRequestedEventHandler;
 struct ICoreWebView2ContainsFullScreenElementChangedEventHandler;
-struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2ContextMenuItem;
+struct ICoreWebView2ContextMenuRequestedEventHandler;
+struct ICoreWebView2CookieManager;
 struct ICoreWebView2CreateCoreWebView2CompositionControllerCompletedHandler;
+struct ICoreWebView2DOMContentLoadedEventHandler;
 struct ICoreWebView2DevToolsProtocolEventReceiver;
 struct ICoreWebView2DocumentTitleChangedEventHandler;
+struct ICoreWebView2DownloadStartingEventHandler;
+struct ICoreWebView2ExecuteScriptWithResultCompletedHandler;
+struct ICoreWebView2FaviconChangedEventHandler;
 struct ICoreWebView2FocusChangedEventHandler;
+struct ICoreWebView2FrameContentLoadingEventHandler;
+struct ICoreWebView2FrameDOMContentLoadedEventHandler;
+struct ICoreWebView2FrameNameChangedEventHandler;
+struct ICoreWebView2FrameNavigationCompletedEventHandler;
+struct ICoreWebView2FrameNavigationStartingEventHandler;
+struct ICoreWebView2FramePermissionRequestedEventHandler;
+struct ICoreWebView2FrameScreenCaptureStartingEventHandler;
+struct ICoreWebView2GetFaviconCompletedHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
+struct ICoreWebView2IsDefaultDownloadDialogOpenChangedEventHandler;
+struct ICoreWebView2IsDocumentPlayingAudioChangedEventHandler;
+struct ICoreWebView2IsMutedChangedEventHandler;
+struct ICoreWebView2LaunchingExternalUriSchemeEventHandler;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2NavigationStartingEventHandler;
 struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2PermissionRequestedEventHandler;
 struct ICoreWebView2PointerInfo;
+struct ICoreWebView2PrintCompletedHandler;
 struct ICoreWebView2PrintSettings;
+struct ICoreWebView2PrintToPdfCompletedHandler;
+struct ICoreWebView2PrintToPdfStreamCompletedHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2ProcessInfoCollection;
 struct ICoreWebView2ProcessInfosChangedEventHandler;
+struct ICoreWebView2Profile;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
+struct ICoreWebView2ServerCertificateErrorDetectedEventHandler;
+struct ICoreWebView2SharedBuffer;
 struct ICoreWebView2SourceChangedEventHandler;
+struct ICoreWebView2StatusBarTextChangedEventHandler;
+struct ICoreWebView2TrySuspendCompletedHandler;
+struct ICoreWebView2WebResourceResponseReceivedEventHandler;
 struct ICoreWebView2WindowFeatures;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
 
