@@ -9,10 +9,15 @@ entry point. A case fails when the two disagree: the verdict (our program
 shows the missing-runtime dialog exactly where the reference finds
 nothing), the library chosen, the entry point's arguments, the outcome.
 
+Where a runtime is there but broken, velmora.exe itself runs in the same
+prefix and must make the fatal stop that names our loader's failure. The
+suite runs under one Xvfb display (CTest starts it with xvfb-run).
+
 Run directly (python3 test_loader_oracle.py); without the reference library
 it says so in one line and exits with 77, which CTest reports as skipped.
+VELMORA_LOADER_CASES=<text> runs only the cases whose name holds the text.
 
-Environment: VELMORA_LOADER_ORACLE (the reference loader DLL),
+Environment: VELMORA_LOADER_ORACLE (the reference loader DLL), VELMORA_EXE,
 VELMORA_LOADER_PROBE, VELMORA_STANDIN_ENGINE, VELMORA_ENGINE_WITHOUT_ENTRY,
 VELMORA_WINE_ARTIFACTS."""
 
@@ -219,7 +224,6 @@ class LoaderAgainstReference(unittest.TestCase):
         base = {k: v for k, v in os.environ.items() if not k.startswith("WEBVIEW2_")}
         cls.env = dict(base, HOME=str(home), WINEPREFIX=str(prefix), WINEDEBUG="-all",
                        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=")
-        cls.env.pop("DISPLAY", None)
         subprocess.run([WINE, "wineboot", "--init"], env=cls.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         # One server for every case, started once boot's has ended: the
@@ -322,6 +326,17 @@ class LoaderAgainstReference(unittest.TestCase):
             self.assertEqual(own[outcome], reference[outcome], f"{name}: {outcome}")
         self.assertTrue(own["environment"], name)
 
+    def run_program(self, variables):
+        """velmora.exe's exit code and its report, in the prefix as the last
+        case left it."""
+        errors = self.folder / "velmora-stderr.txt"
+        with open(errors, "w") as stderr:
+            code = subprocess.run([WINE, os.environ["VELMORA_EXE"]],
+                                  env=dict(self.env, **variables), stdout=subprocess.DEVNULL,
+                                  stderr=stderr, stdin=subprocess.DEVNULL, timeout=120).returncode
+        return code, [line for line in errors.read_text().splitlines()
+                      if line.startswith("Failed to setup app: ")]
+
     def test_cases(self):
         only = os.environ.get("VELMORA_LOADER_CASES")
         for name, registry, variables, expected_version in CASES:
@@ -334,6 +349,11 @@ class LoaderAgainstReference(unittest.TestCase):
                 self.assertEqual(reference["version"], expected_version,
                                  f"{name}: the reference's version string")
                 self.check_agreement(name, reference, own, calls)
+                if "load_error" in own and own["installed"]:
+                    # Broken: no dialog, a fatal stop that names the failure.
+                    code, report = self.run_program(variables)
+                    self.assertEqual(code, 101, f"{name}: {report}")
+                    self.assertEqual(report, ["Failed to setup app: " + own["load_error"]], name)
 
 
 if __name__ == "__main__":
