@@ -169,6 +169,14 @@ CASES = [
     ("user-data folder by policy for every program",
      [user(STABLE, rt("u\\121.0.2277.83")), policy("HKCU", "UserDataFolder", "*", rt("any"))], {},
      "121.0.2277.83"),
+    ("user-data folder: the variable before the policy",
+     [user(STABLE, rt("u\\121.0.2277.83")),
+      policy("HKLM64", "UserDataFolder", PROGRAM, rt("policydata"))],
+     {"WEBVIEW2_USER_DATA_FOLDER": rt("data")}, "121.0.2277.83"),
+    ("explicit folder: machine policy before user policy",
+     [policy("HKLM64", "BrowserExecutableFolder", PROGRAM, rt("fixed")),
+      policy("HKCU", "BrowserExecutableFolder", PROGRAM, rt("app\\runtime"))], {},
+     STANDIN_VERSION),
     ("more browser arguments by variable", [user(STABLE, rt("u\\121.0.2277.83"))],
      {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS": "--lang=fr"}, "121.0.2277.83"),
     ("more browser arguments by policy",
@@ -295,6 +303,7 @@ class LoaderAgainstReference(unittest.TestCase):
         self.assertEqual(own["installed"], found, f"{name}: installed or not")
         if not found:
             self.assertEqual(reference["version_code"], "0x80070002", name)
+            self.assertEqual(reference["create"], "0x80070002", name)
             self.assertFalse(reference["environment"], name)
             self.assertFalse(calls["own"] or calls["reference"], name)
             return
