@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "support/text/ascii.h"
 
@@ -94,10 +95,6 @@ std::optional<EngineRuntime> runtime_in(std::string folder, int runtime_type,
 }
 
 std::optional<EngineRuntime> fixed_version_runtime(const LoaderSystem& system, std::string folder) {
-  // A browser's own application folder cannot host the engine.
-  if (text::ascii_lowercase(folder).find(R"(\edge\application\)") != std::string::npos) {
-    return std::nullopt;
-  }
   if (!absolute_path(folder)) {
     const std::string program = system.executable_path();
     const std::size_t slash = program.find_last_of("\\/");
@@ -112,9 +109,10 @@ std::optional<EngineRuntime> installed_runtime(const LoaderSystem& system, Relea
   for (const RegistryRoot root : {RegistryRoot::kLocalMachine, RegistryRoot::kCurrentUser}) {
     auto folder = system.registry_value(root, key, kInstallFolderValue, true);
     if (!folder) continue;
-    std::string version_folder = without_trailing_slashes(*folder);
-    if (!usable_runtime_version(last_component(version_folder))) continue;
-    if (auto runtime = runtime_in(std::move(version_folder), 0, system)) return runtime;
+    // The version is the text after the last backslash; a value ending in
+    // one names no version.
+    if (!usable_runtime_version(last_component(*folder))) continue;
+    if (auto runtime = runtime_in(*std::move(folder), 0, system)) return runtime;
   }
   return std::nullopt;
 }
@@ -127,8 +125,6 @@ LoaderOverrides read_overrides(const LoaderSystem& system) {
       override_value(system, "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "BrowserExecutableFolder", true);
   overrides.user_data_folder =
       override_value(system, "WEBVIEW2_USER_DATA_FOLDER", "UserDataFolder", false);
-  overrides.additional_arguments = override_value(system, "WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS",
-                                                  "AdditionalBrowserArguments", true);
   // The older name of the search-order switch counts too.
   const auto kind =
       override_value(system, "WEBVIEW2_CHANNEL_SEARCH_KIND", "ChannelSearchKind", true);
@@ -156,31 +152,32 @@ std::optional<EngineRuntime> find_engine_runtime(const LoaderSystem& system,
 }
 
 bool usable_runtime_version(std::string_view version) {
-  std::array<std::uint32_t, 4> parts{};
-  std::size_t part = 0;
+  // Missing parts count as 0; parts past the fourth only matter where the
+  // first four are the floor's.
+  std::vector<std::uint32_t> parts(1, 0);
   std::size_t digits = 0;
   for (const char c : version) {
     if (c == '.') {
-      if (digits == 0 || ++part == parts.size()) return false;
+      if (digits == 0) return false;
+      parts.push_back(0);
       digits = 0;
     } else if (c >= '0' && c <= '9' && digits < 9) {
-      parts[part] = parts[part] * 10 + static_cast<std::uint32_t>(c - '0');
+      parts.back() = parts.back() * 10 + static_cast<std::uint32_t>(c - '0');
       ++digits;
     } else {
       return false;
     }
   }
-  return digits > 0 && part == parts.size() - 1 && parts >= kMinimumVersion;
+  if (digits == 0) return false;
+  if (parts.size() < kMinimumVersion.size()) parts.resize(kMinimumVersion.size(), 0);
+  return !std::lexicographical_compare(parts.begin(), parts.end(), kMinimumVersion.begin(),
+                                       kMinimumVersion.end());
 }
 
 EnvironmentInputs environment_inputs(const LoaderOverrides& overrides, std::string profile_folder,
                                      std::string browser_arguments) {
   EnvironmentInputs inputs{std::move(profile_folder), std::move(browser_arguments)};
   if (overrides.user_data_folder) inputs.user_data_folder = *overrides.user_data_folder;
-  if (overrides.additional_arguments) {
-    if (!inputs.browser_arguments.empty()) inputs.browser_arguments += ' ';
-    inputs.browser_arguments += *overrides.additional_arguments;
-  }
   return inputs;
 }
 

@@ -39,7 +39,6 @@ enum class ReleaseChannel { kStable = 0, kBeta = 1, kDev = 2, kCanary = 3 };
 struct LoaderOverrides {
   std::optional<std::string> browser_folder;
   std::optional<std::string> user_data_folder;
-  std::optional<std::string> additional_arguments;
   bool least_stable_first = false;
   std::vector<ReleaseChannel> channels;  // the ones searched, in the order searched
 };
@@ -62,13 +61,15 @@ std::optional<EngineRuntime> find_engine_runtime(const LoaderSystem& system,
                                                  const LoaderOverrides& overrides);
 
 // Whether the name of an installed runtime's version folder is a version
-// the engine's interfaces can be used with: four dot-separated numbers, at
-// least 86.0.616.0.
+// the engine's interfaces can be used with: dot-separated numbers (missing
+// ones count as 0), at least 86.0.616.0.
 bool usable_runtime_version(std::string_view version);
 
 // What the environment is created with: the user-data folder the override
-// names instead of the program's own (empty: the engine's default), the
-// program's argument text followed by the overriding arguments.
+// names instead of the program's own (empty: the engine's default), and the
+// program's argument text as it is. The additional-arguments variable and
+// policy are left to the engine, which reads them itself; the loader passes
+// the options object unchanged.
 struct EnvironmentInputs {
   std::string user_data_folder;
   std::string browser_arguments;

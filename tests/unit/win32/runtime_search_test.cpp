@@ -84,13 +84,13 @@ TEST(RuntimeSearch, FindsTheRuntimeTheRulesName) {
          s.install(kMachine, kStable, kMachineStable);
        },
        kMachineStable},
-      {"a trailing backslash is dropped",
+      {"a trailing backslash leaves no version to read",
        [](FakeSystem& s) {
          s.install(kUser, kStable, kUserStable);
          s.registry[{kUser, "Software\\Microsoft\\EdgeUpdate\\ClientState\\" + kStable, "EBWebView",
                      true}] = kUserStable + "\\";
        },
-       kUserStable},
+       std::nullopt},
       {"registered without its engine library: the next place",
        [](FakeSystem& s) {
          s.install(kMachine, kStable, kMachineStable, false);
@@ -211,13 +211,13 @@ TEST(RuntimeSearch, FindsTheRuntimeTheRulesName) {
          s.variables["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = "D:\\Empty";
        },
        std::nullopt},
-      {"a browser's application folder is refused",
+      {"a folder inside a browser's application folder, like any other",
        [](FakeSystem& s) {
          const std::string folder = "C:\\Program Files\\Microsoft\\Edge\\Application\\120.0.1";
          s.variables["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = folder;
          s.files.insert(folder + std::string(kLibrary));
        },
-       std::nullopt},
+       "C:\\Program Files\\Microsoft\\Edge\\Application\\120.0.1", 1},
   };
   for (const Case& c : cases) {
     FakeSystem system;
@@ -243,8 +243,14 @@ TEST(RuntimeSearch, UsableVersions) {
       {"86.0.615.999", false},
       {"0.0.0.0", false},
       {"", false},
-      {"120", false},
-      {"120.0.2210", false},
+      {"120", true},
+      {"120.0", true},
+      {"120.0.2210", true},
+      {"121.0.2277.83.1", true},
+      {"86", false},
+      {"86.0.616", true},
+      {"86.0.615", false},
+      {"86.0.616.0.0", true},
       {"1.2.3.4.5", false},
       {"1..2.3", false},
       {".1.2.3", false},
@@ -270,7 +276,8 @@ TEST(RuntimeSearch, EnvironmentInputsTakeTheOverrides) {
     system.variables["WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS"] = "--lang=fr";
     const auto inputs = environment_inputs(read_overrides(system), "C:\\Profile", arguments);
     EXPECT_EQ(inputs.user_data_folder, "D:\\Data");
-    EXPECT_EQ(inputs.browser_arguments, arguments + " --lang=fr");
+    // The engine reads the additional arguments itself.
+    EXPECT_EQ(inputs.browser_arguments, arguments);
   }
   {
     // A user-data folder cannot be set for every program at once.
@@ -279,7 +286,7 @@ TEST(RuntimeSearch, EnvironmentInputsTakeTheOverrides) {
     system.policy(kMachine, "AdditionalBrowserArguments", "*", "--a");
     const auto inputs = environment_inputs(read_overrides(system), "", "");
     EXPECT_EQ(inputs.user_data_folder, "");
-    EXPECT_EQ(inputs.browser_arguments, "--a");
+    EXPECT_EQ(inputs.browser_arguments, "");
   }
   {
     FakeSystem system;

@@ -75,6 +75,18 @@ std::wstring wide(std::string_view text) {
 
 std::string text_or_null(LPCWSTR text) { return text == nullptr ? std::string() : utf8(text); }
 
+// The path this library was loaded from, as the loader named it.
+std::string loaded_from() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&loaded_from), &self);
+  std::wstring path(MAX_PATH, L'\0');
+  const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length);
+  return utf8(path);
+}
+
 std::string environment_variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
@@ -1289,9 +1301,12 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
         IUnknown* environment_options,
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* created) {
   json entry{{"call", "CreateWebViewEnvironmentWithOptionsInternal"},
+             {"library", loaded_from()},
              {"check_running_instance", check_running_instance},
              {"runtime_type", runtime_type},
-             {"user_data_folder", text_or_null(user_data_folder)}};
+             {"user_data_folder",
+              user_data_folder == nullptr ? json(nullptr) : json(utf8(user_data_folder))},
+             {"handler", created != nullptr}};
   // The options, read through their interface as the engine would.
   ComPtr<ICoreWebView2EnvironmentOptions> options;
   if (environment_options != nullptr &&

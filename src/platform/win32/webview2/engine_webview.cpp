@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/win32/text.h"
-#include "platform/win32/webview2/environment_options.h"
+#include "platform/win32/webview2/environment_start.h"
 #include "platform/win32/webview2/file_drop.h"
 #include "platform/win32/webview2/resource_text.h"
 
@@ -255,21 +255,11 @@ EngineWebView::~EngineWebView() {
 }
 
 Status EngineWebView::create_environment(const LoadedEngine& engine) {
-  const EngineOptions& options = attributes_.engine;
-  const auto inputs = environment_inputs(
-      engine.overrides, options.profile_folder ? to_utf8(options.profile_folder->wstring()) : "",
-      options.browser_arguments);
-  auto environment_options =
-      EnvironmentOptions::make(to_wide(inputs.browser_arguments), to_wide(options.language));
-  const std::wstring user_data = to_wide(inputs.user_data_folder);
-  auto entry = reinterpret_cast<EngineEntryPoint>(reinterpret_cast<void*>(engine.entry_point));
   auto created =
       complete<ICoreWebView2Environment>("create the WebView2 environment", [&](auto on_complete) {
         auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                     HRESULT, ICoreWebView2Environment*>(on_complete);
-        return entry(true, engine.runtime.runtime_type,
-                     user_data.empty() ? nullptr : user_data.c_str(), environment_options.get(),
-                     handler.get());
+        return start_environment(engine, attributes_.engine, handler.get());
       });
   if (!created) return Unexpected(created.error());
   environment_ = *std::move(created);
