@@ -1,8 +1,7 @@
 """A hostile page sends keyless requests that are a million levels deep or
 90 MB large, from the top-level document and from a frame of another origin
-that claims to be top-level (tests/webapp/pages/t/heavy-requests.html): the
-client keeps running, answers the top document's next request soon, and its
-own memory stays within a bound."""
+(tests/webapp/pages/t/heavy-requests.html): the client keeps running, answers the top document's next request soon,
+and its own memory stays within a bound."""
 
 import unittest
 
@@ -33,12 +32,20 @@ class HeavyRequests(ClientTestCase):
         cls.peak_after = status_kib(cls.client.pid, "VmHWM")
         cls.running_after = cls.client.running()
         cls.client_output = cls.client.describe()
+        cls.client_errors = cls.client.output()[1]
         cls.client.stop()
         if cls.report is None:
             raise AssertionError("the page sent no report" + cls.client_output)
 
     def test_client_keeps_running(self):
         self.assertTrue(self.running_after, self.client_output)
+
+    def test_the_large_requests_reach_the_host_and_are_dropped(self):
+        # The frame's 90 MB text and the 90 MB IPC scheme body, each dropped
+        # by the host's key test (the deep texts, which lack the key field,
+        # are answered on the posting document's console instead).
+        dropped = self.client_errors.count("invoke key did not match")
+        self.assertGreaterEqual(dropped, 2, self.client_output)
 
     def test_next_request_is_answered_soon(self):
         for step in STEPS:

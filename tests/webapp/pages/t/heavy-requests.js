@@ -1,7 +1,6 @@
 // Heavy requests a document can send without the invoke key: payloads a
-// million levels deep and 90 MB texts, straight to the message handler
-// (claiming to be the top-level document) and to the IPC scheme. Shared by
-// the top-level page and its cross-origin frame.
+// million levels deep and 90 MB texts, to the message channel and to the IPC
+// scheme. Shared by the top-level page and its cross-origin frame.
 var heavy = (function () {
   "use strict";
   const handler = window.webkit && window.webkit.messageHandlers &&
@@ -28,8 +27,14 @@ var heavy = (function () {
       setTimeout(() => resolve({ unanswered: true }), limit))]);
   }
 
+  // Posts a text to the host: straight to the message handler where the
+  // page's world has one (claiming to be the top-level document), else
+  // through the web-view layer's postMessage, the page's own way to it.
   function post(text) {
-    if (!handler) return Promise.resolve({ noHandler: true });
+    if (!handler) {
+      window.ipc.postMessage(text);
+      return Promise.resolve({ throughLayer: true });
+    }
     return within(handler.postMessage({ text: text, topLevel: true }).then(
       (value) => ({ answered: String(value) }),
       (failure) => ({ refused: String(failure && failure.message || failure) })), 10000);
