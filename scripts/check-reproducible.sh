@@ -76,8 +76,12 @@ second_linux_build() {
   elsewhere cmake -S "$source" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
     -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_WARNINGS_AS_ERRORS=ON \
     -DVELMORA_APP_URL="$(cat "$build/app_url.txt")" >/dev/null
-  VELMORA_APP_URL=$(cat "$build/app_url.txt") elsewhere "$source/scripts/package-deb.sh" "$folder" \
-    >/dev/null
+  elsewhere cmake --build "$folder" --target velmora velmora_icon_theme
+  # The copy is no git checkout: the package gets the first one's date. The
+  # programs are built before, without it, as the first build's are.
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) \
+    VELMORA_APP_URL=$(cat "$build/app_url.txt") elsewhere "$source/scripts/package-deb.sh" \
+    "$folder" >/dev/null
 }
 
 second_windows_build() {

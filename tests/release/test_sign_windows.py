@@ -71,8 +71,10 @@ class SignWindows(unittest.TestCase):
         # The uninstaller exists only once the installer has run: install
         # silently in a fresh Wine prefix and take the one it wrote.
         prefix = cls.folder / "wine-prefix"
-        subprocess.run([os.environ["VELMORA_WINE_RUN"], str(prefix), str(cls.installer), "/S",
-                        r"/D=C:\signed-velmora"], check=True, capture_output=True, timeout=300)
+        display = [] if os.environ.get("DISPLAY") else ["xvfb-run", "-a"]
+        subprocess.run([*display, os.environ["VELMORA_WINE_RUN"], str(prefix), str(cls.installer),
+                        "/S", r"/D=C:\signed-velmora"], check=True, capture_output=True,
+                       timeout=300)
         subprocess.run(["wineserver", "-w"], env=dict(os.environ, WINEPREFIX=str(prefix)),
                        check=True, timeout=120)
         cls.installed = prefix / "drive_c" / "signed-velmora"
@@ -116,10 +118,10 @@ class SignWindows(unittest.TestCase):
 
     def test_the_password_is_on_no_command_line_and_in_no_output(self):
         command_lines = self.argv_log.read_text()
-        signings = [line for line in command_lines.splitlines() if line.startswith("sign ")]
-        self.assertEqual(len(signings), 3, command_lines)  # program, uninstaller, installer
         for text in (command_lines, self.run_result.stdout, self.run_result.stderr):
             self.assertNotIn(self.password, text)
+        signings = [line for line in command_lines.splitlines() if line.startswith("sign ")]
+        self.assertEqual(len(signings), 3, command_lines)  # program, uninstaller, installer
 
     def test_the_unsigned_build_is_unchanged(self):
         self.assertEqual({name: digest(path) for name, path in self.unsigned.items()},
