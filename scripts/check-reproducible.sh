@@ -88,8 +88,11 @@ second_windows_build() {
   local source=$1 folder=$2
   mkdir -p "$folder"
   ln -sfn "$build_win/third-party" "$folder/third-party"
+  # Configured with the tests, as the first build is: the start page's
+  # writer is a Windows program that the build runs under Wine, which the
+  # test configuration sets up; only the installer and what it needs are built.
   elsewhere cmake -S "$source" -B "$folder" -G Ninja \
-    --toolchain "$source/cmake/mingw-w64-x86_64.cmake" -DVELMORA_BUILD_TESTS=OFF \
+    --toolchain "$source/cmake/mingw-w64-x86_64.cmake" \
     -DVELMORA_WARNINGS_AS_ERRORS=ON -DVELMORA_APP_URL="$(cat "$build_win/app_url.txt")" >/dev/null
   elsewhere cmake --build "$folder" --target velmora_installer
 }
