@@ -2,7 +2,9 @@
 # Builds the Debian package of the Linux client from the build tree: the
 # project's install rules into a staging tree below /usr, the documentation
 # files Debian asks for, dependencies computed from the binaries by
-# dpkg-shlibdeps, and dpkg-deb. Prints the package's path.
+# dpkg-shlibdeps, and dpkg-deb, and SHA256SUMS beside it. Prints the package's path.
+# Reproducible: every date in the package is SOURCE_DATE_EPOCH, which is the
+# time of the source's last commit unless the environment sets it.
 #   scripts/package-deb.sh [build-dir]   (default: build; the package goes to
 #                                         <build-dir>/packages/)
 # The package holds the build's web application address (VELMORA_APP_URL).
@@ -18,6 +20,11 @@ package=$(field package)
 version=$(field version)
 maintainer=$(field maintainer)
 arch=$(dpkg --print-architecture)
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
+    { echo "not a git checkout: set SOURCE_DATE_EPOCH" >&2; exit 1; }
+fi
+export SOURCE_DATE_EPOCH  # dpkg-deb dates the archive's members with it
 
 work=$build/packages/work
 stage=$work/root
@@ -71,9 +78,10 @@ mkdir -p "$stage/DEBIAN"
 } >"$stage/DEBIAN/control"
 (cd "$stage" && find usr -type f -exec md5sum {} + | sort -k2) >"$stage/DEBIAN/md5sums"
 chmod -R u=rwX,go=rX "$stage"
-find "$stage" -exec touch -h -d "$date" {} +
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 deb=$build/packages/${package}_${version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
 rm -rf "$work"
+(cd "$build/packages" && sha256sum "$(basename "$deb")" >SHA256SUMS)
 echo "$deb"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows installer, velmora-setup-<version>.exe, from the
 # cross-built program (packaging/windows/installer.nsi, NSIS's makensis).
-# Prints the installer's path.
+# Writes SHA256SUMS beside it and prints the installer's path.
 #   scripts/package-windows.sh [build-dir]   (default: build-win; the
 #                                             installer goes to <build-dir>/packages/)
 set -euo pipefail
@@ -11,4 +11,5 @@ build=$(realpath -m "${1:-$root/build-win}")
 "$root/scripts/setup-windows.sh" "$build" velmora_installer window_probe >&2
 installer=$(ls -t "$build"/packages/velmora-setup-*.exe 2>/dev/null | head -n1)
 [ -n "$installer" ] || { echo "no installer in $build/packages (is makensis installed?)" >&2; exit 1; }
+(cd "$(dirname "$installer")" && sha256sum "$(basename "$installer")" >SHA256SUMS)
 echo "$installer"

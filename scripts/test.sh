@@ -3,7 +3,8 @@
 # conformance and end-to-end tests (the real client under Xvfb, and the page
 # contract in Chromium), formatting, clang-tidy, the unit and conformance
 # tests under ASan + UBSan, a short fuzz run of every target, the Windows
-# program under Wine, and both packages.
+# program under Wine, both packages, and that the shipped files build bit for
+# bit the same a second time.
 # Each stage's time is printed; a failed stage fails the run, after the
 # stages that do not depend on it have run too.
 set -euo pipefail
@@ -78,6 +79,11 @@ stage "Windows build and tests under Wine" "$root/scripts/test-windows.sh"
 # The Debian package and the Windows installer, made and checked; installs and
 # removes the Debian package here.
 stage "packages" "$root/scripts/test-packages.sh" "$root/build" "$root/build-win"
+# The shipped programs and packages built again in another folder under
+# another clock, umask and locale, and compared; then a signed copy of the
+# Windows release made with a throwaway certificate and checked.
+stage "reproducible builds and signing" "$root/scripts/check-reproducible.sh" "$root/build" \
+  "$root/build-win"
 
 if ((${#failed[@]})); then
   printf '== FAILED: %s\n' "${failed[@]}" >&2

@@ -7,11 +7,19 @@
 ; makensis -INPUTCHARSET UTF8 -DIDENTITY=<identity.nsh> installer.nsi, where
 ; identity.nsh (written by the build from cmake/Identity.cmake) defines
 ; PRODUCT_NAME, VERSION, PUBLISHER, COPYRIGHT, IDENTIFIER, PROGRAM (the
-; built velmora.exe), ICON (the icon set's .ico) and OUTFILE.
+; stripped velmora.exe), ICON (the icon set's .ico) and OUTFILE.
 
 ; The program is x86-64 only, and so is its installer.
 Target amd64-unicode
 !include "${IDENTITY}"
+
+; A signed release passes SIGN, a program that signs in place the file named
+; after --file (scripts/sign-windows.sh): the uninstaller is signed before it
+; is packed in, the installer once it is written.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" --file "%1"' = 0
+  !finalize '"${SIGN}" --file "%1"' = 0
+!endif
 
 !define PROGRAM_FILE "velmora.exe"
 !define UNINSTALLER "uninstall.exe"
@@ -25,6 +33,9 @@ UninstallIcon "${ICON}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT_NAME}"
 SetCompressor /SOLID lzma
+; Installed files get the time of their installation, so the installer holds
+; no build time.
+SetDateSave off
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 

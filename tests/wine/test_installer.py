@@ -6,7 +6,8 @@ uninstall removes all of it and leaves the profile folder alone. The
 installer itself carries the product's icon and version.
 
 Environment: VELMORA_INSTALLER (velmora-setup-<version>.exe), VELMORA_EXE (the
-program it was made from), VELMORA_WINDOW_PROBE (window_probe.exe),
+stripped program it was made from), VELMORA_EXE_DEBUG (that program's debug
+information, kept beside it and not shipped), VELMORA_WINDOW_PROBE (window_probe.exe),
 VELMORA_WINE_ARTIFACTS (a folder for logs)."""
 
 import glob
@@ -17,6 +18,7 @@ import pathlib
 import subprocess
 import tempfile
 import unittest
+import zlib
 
 import test_missing_runtime as wine_checks
 from harness import procs
@@ -84,6 +86,50 @@ class InstallerFile(unittest.TestCase):
             key = name.encode("utf-16-le") + b"\0\0"
             after = block[block.index(key) + len(key):]
             self.assertEqual(after.lstrip(b"\0")[:len(value) * 2], value.encode("utf-16-le"), name)
+
+
+def pe_header_and_sections(data):
+    """The COFF header's link time and symbol count, and each section's name
+    (long names read from the string table) with its raw bytes."""
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[header:header + 4] == b"PE\0\0"
+    count, stamp, symbols_at, symbol_count, optional_size = struct.unpack_from(
+        "<2xHIIIH", data, header + 4)
+    strings = symbols_at + 18 * symbol_count
+    sections = {}
+    for index in range(count):
+        entry = header + 24 + optional_size + 40 * index
+        name = data[entry:entry + 8].rstrip(b"\0").decode()
+        if name.startswith("/"):
+            start = strings + int(name[1:])
+            name = data[start:data.index(b"\0", start)].decode()
+        raw_size, raw_at = struct.unpack_from("<II", data, entry + 16)
+        sections[name] = data[raw_at:raw_at + raw_size]
+    return stamp, symbol_count, sections
+
+
+class ShippedProgram(unittest.TestCase):
+    """The installer ships the program without debug information or symbols;
+    those are in the separate debug file that the program names."""
+
+    def test_stripped_with_a_link_to_its_debug_file(self):
+        stamp, symbols, sections = pe_header_and_sections(
+            pathlib.Path(os.environ["VELMORA_EXE"]).read_bytes())
+        self.assertEqual(stamp, 0, "a link time in the PE header")
+        self.assertEqual(symbols, 0)
+        self.assertEqual([name for name in sections if name.startswith(".debug")], [])
+        debug_file = pathlib.Path(os.environ["VELMORA_EXE_DEBUG"]).read_bytes()
+        link = sections[".gnu_debuglink"]
+        name = b"velmora.exe.debug\0"
+        name_size = (len(name) + 3) // 4 * 4  # the name is padded to 4 bytes, then the CRC
+        self.assertEqual(link[:len(name)], name)
+        self.assertEqual(struct.unpack_from("<I", link, name_size)[0], zlib.crc32(debug_file))
+
+    def test_debug_file_holds_the_debug_information(self):
+        _, symbols, sections = pe_header_and_sections(
+            pathlib.Path(os.environ["VELMORA_EXE_DEBUG"]).read_bytes())
+        self.assertGreater(symbols, 1000)
+        self.assertIn(".debug_info", sections)
 
 
 class Installer(wine_checks.WineTestCase):
