@@ -81,7 +81,7 @@ Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding bi
   webview.schemes.push_back(
       {std::string(shell::kIpcScheme),
        [host, handled = settings_.on_request_handled](platform::SchemeRequest request,
-                                                      platform::SchemeResponder respond) {
+                                                      const platform::SchemeResponder& respond) {
          // A body the backend handed over is counted whether or not it was
          // read; one left unread counts as far as it was read.
          const std::size_t carried = request.body.size();
