@@ -3,8 +3,11 @@
 POST to a custom-scheme endpoint that answers a constant, in the real client.
 
 The client runs once under a private X display against the local HTTPS test
-web application; its page times both kinds of round trip, interleaved, and
-reports the samples. Prints both medians and the ratio invoke / fetch.
+web application; its page times the kinds of round trip, interleaved, and
+reports the samples. Prints the medians and the ratio invoke / fetch, and the
+ratio of invoke to the same IPC scheme POST sent keyless from the page's own
+script world (answered at once with a 500): the share of the transport's own
+work and of the hand-over to the script world that holds the key.
 
     bench_roundtrip.py --client build/src/app/velmora
 """
@@ -42,12 +45,14 @@ def main():
 
     invoke = statistics.median(report["invoke"])
     fetch = statistics.median(report["fetch"])
+    keyless = statistics.median(report["keyless"])
     print(f"invoke (refused command): median {invoke:9.1f} µs per call "
           f"({len(report['invoke'])} batches)")
     print(f"plain custom-scheme POST: median {fetch:9.1f} µs per call "
           f"({len(report['fetch'])} batches)")
-    print(f"ratio invoke / fetch: {invoke / fetch:.2f} (goal: at most 1.3)")
-
+    print(f"the same IPC scheme POST from the page, keyless: median {keyless:9.1f} µs per call")
+    print(f"ratio invoke / fetch: {invoke / fetch:.2f} (goal: at most 1.1)")
+    print(f"ratio invoke / keyless IPC POST from the page: {invoke / keyless:.2f}")
 
 if __name__ == "__main__":
     main()
