@@ -99,6 +99,22 @@ class BridgeWithoutIpcScheme(ClientTestCase):
         self.assertEqual(second["blockedInAll"], 1)
 
 
+class RewrittenDocument(ClientTestCase):
+    """document.open() removes every listener of the document; calls made
+    after it, at once or later, are still answered, over both transports."""
+
+    def test_calls_after_document_open_are_answered(self):
+        refusal = {"settled": "rejected", "value": BRIDGE["refusal"]}
+        for page in ("document-open", "document-open-csp"):
+            with self.subTest(page=page):
+                self.webapp.set_start_page("/t/" + page)
+                client = self.launch()
+                report = self.wait_for_report("document-open", client, page=page)
+                client.stop()
+                self.assertEqual(
+                    [report["before"], report["atOnce"], report["later"]], [refusal] * 3)
+
+
 class FrameOnTheMessageChannel(ClientTestCase):
     """A cross-origin frame falls back to the message channel. The engine
     does not say which frame posted, so the host judges the frame's request

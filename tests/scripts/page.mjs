@@ -109,11 +109,16 @@ export class Page {
       return EventTarget.prototype.addEventListener.call(this, type, listener, options);
     };
     const webkit = { messageHandlers: { velmora: { postMessage: postToWebKit } } };
+    // This document never changes its children, so observers never fire
+    // (the real client's suite rewrites a document with document.open()).
+    class MutationObserver {
+      observe() {}
+    }
     const sandbox = {
       console: { warn: (...parts) => page.warnings.push(parts.join(' ')), error() {}, log() {} },
       crypto: { getRandomValues: (array) => randomFillSync(array) },
       setTimeout, clearTimeout, setInterval, clearInterval,
-      URL, Headers, Response, EventTarget, CustomEvent,
+      URL, Headers, Response, EventTarget, CustomEvent, MutationObserver,
       addEventListener: listen('window'),
       document,
       chrome: { webview: { postMessage: post } },
@@ -126,7 +131,8 @@ export class Page {
     this.run('globalThis.window = globalThis;');
     if (worldScripts.length > 0) {
       this.world = vm.createContext({
-        console: sandbox.console, URL, Headers, Response, EventTarget, CustomEvent, document, webkit,
+        console: sandbox.console, URL, Headers, Response, EventTarget, CustomEvent, MutationObserver,
+        document, webkit,
         fetch: sandbox.fetch,
       });
       vm.runInContext('globalThis.window = globalThis; window.top = window;', this.world);

@@ -16,6 +16,7 @@ Expected<std::string> ipc_layer(TargetOs os) {
   return fill_template(scripts::kIpcLayerWebKit,
                        {{"request_event", js_string_literal(names::kWorldRequestEvent)},
                         {"answer_event", js_string_literal(names::kWorldAnswerEvent)},
+                        {"document_listener", std::string(scripts::kDocumentListenerWebKit)},
                         {"bridge_object", js_string_literal(names::kBridgeObject)}});
 }
 
@@ -57,18 +58,22 @@ Expected<PageScripts> PageScripts::render(std::string_view invoke_key, TargetOs 
   if (os == TargetOs::kWindows) {
     key_holder = "(" + *holder + ")(window.ipc.postMessage)";
   } else {
-    auto relay = fill_template(scripts::kInvokeRelayWebKit,
-                               {{"request_event", js_string_literal(names::kWorldRequestEvent)},
-                                {"reply_event", js_string_literal(names::kWorldReplyEvent)},
-                                {"custom_scheme_form", form_literal}});
+    auto relay =
+        fill_template(scripts::kInvokeRelayWebKit,
+                      {{"request_event", js_string_literal(names::kWorldRequestEvent)},
+                       {"reply_event", js_string_literal(names::kWorldReplyEvent)},
+                       {"document_listener", std::string(scripts::kDocumentListenerWebKit)},
+                       {"custom_scheme_form", form_literal}});
     if (!relay) return Unexpected(relay.error());
     key_holder = *std::move(relay);
-    auto world = fill_template(scripts::kInvokeWorldWebKit,
-                               {{"request_event", js_string_literal(names::kWorldRequestEvent)},
-                                {"answer_event", js_string_literal(names::kWorldAnswerEvent)},
-                                {"reply_event", js_string_literal(names::kWorldReplyEvent)},
-                                {"message_handler", js_string_literal(names::kMessageHandler)},
-                                {"key_holder", *holder}});
+    auto world =
+        fill_template(scripts::kInvokeWorldWebKit,
+                      {{"request_event", js_string_literal(names::kWorldRequestEvent)},
+                       {"answer_event", js_string_literal(names::kWorldAnswerEvent)},
+                       {"reply_event", js_string_literal(names::kWorldReplyEvent)},
+                       {"message_handler", js_string_literal(names::kMessageHandler)},
+                       {"document_listener", std::string(scripts::kDocumentListenerWebKit)},
+                       {"key_holder", *holder}});
     if (!world) return Unexpected(world.error());
     rendered.world_scripts_.push_back(*std::move(world));
   }

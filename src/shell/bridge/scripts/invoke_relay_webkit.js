@@ -18,10 +18,10 @@
   var REPLY_EVENT = __TEMPLATE_reply_event__;
   var schemeForm = __TEMPLATE_custom_scheme_form__;  // as in the core script
   var doc = document;
+  var listenForGood = (__TEMPLATE_document_listener__)(doc);
   var apply = Reflect.apply;
   var fetchResource = window.fetch.bind(window);
   var then = Promise.prototype.then;
-  var listen = EventTarget.prototype.addEventListener;
   var dispatch = EventTarget.prototype.dispatchEvent;
   var detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
   var Custom = CustomEvent;
@@ -47,7 +47,7 @@
     apply(dispatch, doc, [new Custom(REQUEST_EVENT, init)]);
   }
 
-  apply(listen, doc, [REPLY_EVENT, function (event) {
+  listenForGood(REPLY_EVENT, function (event) {
     var reply = apply(detailOf, event, []);
     if (reply === null || typeof reply !== 'object') return;
     var handlers = waiting[reply.id];
@@ -55,7 +55,7 @@
     delete waiting[reply.id];
     if (reply.ok) handlers.onReply(reply.reply);
     else handlers.onFailure(reply.failure);
-  }]);
+  });
 
   function scheme(request, onReply, onFailure) {
     apply(then, schemeReachable(), [function () {

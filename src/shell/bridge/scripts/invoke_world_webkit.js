@@ -13,8 +13,8 @@
   var handler = window.webkit.messageHandlers[__TEMPLATE_message_handler__];
   var post = handler.postMessage.bind(handler);
   var doc = document;
+  var listenForGood = (__TEMPLATE_document_listener__)(doc);
   var apply = Reflect.apply;
-  var listen = EventTarget.prototype.addEventListener;
   var dispatch = EventTarget.prototype.dispatchEvent;
   var detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
   var Custom = CustomEvent;
@@ -61,7 +61,7 @@
     });
   }
 
-  apply(listen, doc, [REQUEST_EVENT, function (event) {
+  listenForGood(REQUEST_EVENT, function (event) {
     var request = apply(detailOf, event, []);
     if (request === null || typeof request !== 'object') return;
     if (request.kind === 'post' && typeof request.text === 'string') {
@@ -72,5 +72,5 @@
     } else if (request.kind === 'scheme' && request.request !== null && typeof request.request === 'object') {
       sendOverScheme(request.id, request.request);
     }
-  }]);
+  });
 })();

@@ -11,8 +11,8 @@
   // Taken now, so that a page cannot swap what the texts and answers go
   // through.
   var doc = document;
+  var listenForGood = (__TEMPLATE_document_listener__)(doc);
   var apply = Reflect.apply;
-  var listen = EventTarget.prototype.addEventListener;
   var dispatch = EventTarget.prototype.dispatchEvent;
   var detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
   var Custom = CustomEvent;
@@ -28,10 +28,10 @@
     window[__TEMPLATE_bridge_object__].runCallback(ownProperty(answer, 'id').value, value);
   }
 
-  apply(listen, doc, [ANSWER_EVENT, function (event) {
+  listenForGood(ANSWER_EVENT, function (event) {
     var text = apply(detailOf, event, []);
     if (typeof text === 'string') deliver(text);
-  }]);
+  });
 
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({
