@@ -118,9 +118,10 @@ class DevToolsEngine(WineTestCase):
         # Trusts the throwaway server certificate, and nothing more.
         cls.browser_flags = [f"--ignore-certificate-errors-spki-list={spki_hash(certs / 'server.pem')}"]
 
-    def show(self, page, browser=None):
-        """velmora.exe, in this mode, with the web application's "/" serving `page`."""
-        browser = browser or Chromium(self, self.browser_flags)
+    def show(self, page):
+        """velmora.exe in this mode, with a browser of its own and the web
+        application's "/" serving `page`."""
+        browser = Chromium(self, self.browser_flags)
         self.webapp.set_start_page(page)
         self.mark = self.webapp.reports.last_seq
         run = StandInRun(self, {"VELMORA_STANDIN_DEVTOOLS": browser.endpoint})
@@ -146,9 +147,9 @@ class DevToolsEngine(WineTestCase):
         self.display.run(["import", "-window", window, "-depth", "8", path])
         return read_ppm(path)
 
-    def click_at(self, window, x, y, button=1):
+    def click_at(self, window, x, y):
         self.display.run(["xdotool", "mousemove", "--window", window, str(x), str(y)])
-        self.display.run(["xdotool", "click", str(button)])
+        self.display.run(["xdotool", "click", "1"])
 
     def messages(self, run):
         return [e for e in run.entries() if e.get("event") == "web-message"]
@@ -237,7 +238,10 @@ class DevToolsEngine(WineTestCase):
 
     def test_window_shows_the_page(self):
         run = self.show("/t/first")
-        self.report("loaded", run, page="first")
+        loaded = self.report("loaded", run, page="first")
+        # The viewport is the window's 1200 x 800 client area, at 96 DPI.
+        self.assertEqual([loaded["innerWidth"], loaded["innerHeight"], loaded["devicePixelRatio"]],
+                         [1200, 800, 1])
         window = self.window_id()
 
         def shown():

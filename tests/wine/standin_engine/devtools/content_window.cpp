@@ -228,7 +228,10 @@ LRESULT ContentWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       key("keyUp", wparam);
       return 0;
     case WM_CHAR:
-      key("char", wparam, std::wstring(1, static_cast<wchar_t>(wparam)));
+      // Control characters other than Enter are keys, not text.
+      if (wparam >= 0x20 || wparam == '\r') {
+        key("char", wparam, std::wstring(1, static_cast<wchar_t>(wparam)));
+      }
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
