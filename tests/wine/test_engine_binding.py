@@ -47,6 +47,15 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+def install_standin(prefix):
+    """The stand-in engine (VELMORA_STANDIN_ENGINE) as the prefix's installed runtime."""
+    library = (pathlib.Path(prefix.folder) / "drive_c" / "runtime" / "120.0.2210.91" /
+               "EBWebView" / "x64")
+    library.mkdir(parents=True)
+    shutil.copy(os.environ["VELMORA_STANDIN_ENGINE"], library / "EmbeddedBrowserWebView.dll")
+    prefix.reg_add(RUNTIME_CLIENT, "EBWebView", RUNTIME_FOLDER)
+
+
 class StandInRun:
     """One run of velmora.exe with the stand-in: its log and its cues."""
 
@@ -152,11 +161,7 @@ class EngineBinding(WineTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        library = (pathlib.Path(cls.prefix.folder) / "drive_c" / "runtime" / "120.0.2210.91" /
-                   "EBWebView" / "x64")
-        library.mkdir(parents=True)
-        shutil.copy(os.environ["VELMORA_STANDIN_ENGINE"], library / "EmbeddedBrowserWebView.dll")
-        cls.prefix.reg_add(RUNTIME_CLIENT, "EBWebView", RUNTIME_FOLDER)
+        install_standin(cls.prefix)
 
     def probe_geometry(self, title="Velmora"):
         result = self.prefix.run([self.probe, "--geometry", title])

@@ -20,7 +20,8 @@
 // answers goes to the network: the stand-in connects to the local port
 // VELMORA_STANDIN_NETWORK_PORT names. VELMORA_STANDIN_WITHHOLD lists
 // interfaces it does not offer ("ICoreWebView2_4", "ICoreWebView2_22",
-// "ICoreWebView2Frame7").
+// "ICoreWebView2Frame7"). With VELMORA_STANDIN_DEVTOOLS naming a browser's
+// DevTools endpoint, a real browser answers instead (devtools/).
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -44,6 +45,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devtools/devtools_engine.h"
 #include "platform/win32/webview2/com.h"
 #include "platform/win32/webview2/webview2.h"
 
@@ -1325,6 +1327,11 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     entry["options"] = nullptr;
   }
   log(entry);
+  // A real browser behind the interfaces, where the test names one.
+  if (const std::string devtools = environment_variable("VELMORA_STANDIN_DEVTOOLS");
+      !devtools.empty()) {
+    return velmora::standin::devtools::start_environment(devtools, created);
+  }
   if (created == nullptr) return E_POINTER;
   SetTimer(later_window(), kCueTimer, 100, nullptr);
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(created);
