@@ -12,7 +12,8 @@
 // As the engine, it draws in a window of another process: the helper
 // EngineContent.exe beside this library, whose window is a child of the
 // host, beside the stand-in's own window (left half: its own, right half:
-// the content process's). On cue it adds another window of its own later.
+// the content process's), there before the controller's completion. On cue
+// it adds another window of its own later.
 //
 // It behaves as the engine is documented to: the plain request filter takes
 // the requests of the top-level document and its same-origin frames only,
@@ -1087,10 +1088,13 @@ class Controller final : public Object<ICoreWebView2Controller4_Stub<ICoreWebVie
     static Controller* controller = nullptr;
     return controller;
   }
+  // Whether the content process's window is there, where one was started.
+  bool content_ready() const { return !content_started_ || content_window() != nullptr; }
   // Another window of its own, over its first, as the engine makes windows
   // while it runs.
   void add_window() {
     HWND window = own_window(left_half(bounds_));
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     engine_windows_.push_back(window);
     log({{"event", "engine-window-added"}});
   }
@@ -1194,6 +1198,7 @@ class Controller final : public Object<ICoreWebView2Controller4_Stub<ICoreWebVie
     }
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
+    content_started_ = true;
   }
   void close_windows() {
     for (HWND window : engine_windows_) {
@@ -1205,6 +1210,7 @@ class Controller final : public Object<ICoreWebView2Controller4_Stub<ICoreWebVie
   }
   HWND parent_;
   ComPtr<WebView> view_;
+  bool content_started_ = false;
   RECT bounds_{};
   std::vector<HWND> engine_windows_;
 };
@@ -1284,13 +1290,26 @@ class Environment final
     ComPtr<ICoreWebView2Environment> self(this);
     if (silent("controller")) return S_OK;
     later([held, self, parent] {
-      auto controller = make<Controller>(parent);
-      // Whether the window was on screen before its content was there.
-      log({{"event", "controller-ready"},
-           {"window_visible", IsWindowVisible(GetAncestor(parent, GA_ROOT)) != FALSE}});
-      held->Invoke(S_OK, controller.get());
+      complete_controller(held, make<Controller>(parent), parent, GetTickCount64() + 10000);
     });
     return S_OK;
+  }
+  // The completion comes once the content process's window is in the host,
+  // or at the deadline.
+  static void complete_controller(
+      const ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>& held,
+      const ComPtr<Controller>& controller, HWND parent, ULONGLONG deadline) {
+    if (!controller->content_ready() && GetTickCount64() < deadline) {
+      Sleep(10);
+      later([held, controller, parent, deadline] {
+        complete_controller(held, controller, parent, deadline);
+      });
+      return;
+    }
+    // Whether the window was on screen before its content was there.
+    log({{"event", "controller-ready"},
+         {"window_visible", IsWindowVisible(GetAncestor(parent, GA_ROOT)) != FALSE}});
+    held->Invoke(S_OK, controller.get());
   }
 };
 
