@@ -179,7 +179,6 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
         RECT client{};
         GetClientRect(hwnd(), &client);
         content_->restore(client);
-        if (GetActiveWindow() == hwnd()) content_->focus();
       }
       return 0;
     case WM_ACTIVATE: {

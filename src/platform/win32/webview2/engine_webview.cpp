@@ -731,6 +731,8 @@ void EngineWebView::restore(const RECT& client) {
   GetClientRect(hwnd(), &bounds);
   controller_->put_Bounds(bounds);
   controller_->put_IsVisible(TRUE);
+  // Restored from the taskbar, the window was activated while minimised.
+  if (GetActiveWindow() == GetAncestor(hwnd(), GA_ROOT)) focus();
 }
 
 LRESULT EngineWebView::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -49,7 +49,8 @@ class EngineWebView final : public WebView, private BaseWindow {
   // list, say) from where it believes the window is.
   void notify_moved();
   // Minimised: the engine stops drawing and keeps its bounds. Restored: the
-  // bounds of `client` first, then drawing again.
+  // bounds of `client` first, then drawing again, and the keyboard focus
+  // when the window is the active one.
   void minimise();
   void restore(const RECT& client);
 
