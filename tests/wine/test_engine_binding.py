@@ -385,7 +385,8 @@ class EngineBinding(WineTestCase):
         app_origin = "{0.scheme}://{0.netloc}".format(urllib.parse.urlsplit(app))
         frame_page = "https://frames.example/inner.html"
         run = None
-        for withhold in [(), ("ICoreWebView2_22", "ICoreWebView2Frame7")]:
+        for withhold in [(), ("ICoreWebView2_22", "ICoreWebView2Frame7",
+                              "ICoreWebView2Controller4")]:
             # A run that failed leaves its window; the next closes its own.
             if run is not None and run.process.poll() is None:
                 procs.end_process_group(run.process)
@@ -409,6 +410,9 @@ class EngineBinding(WineTestCase):
                     self.assertEqual(plain, [])
                 self.assertIn("add_FrameCreated", names)
                 self.assertIn("add_ContentLoading", names)
+                # External drops are turned off where the runtime can.
+                self.assertEqual(names.count("put_AllowExternalDrop"),
+                                 0 if "ICoreWebView2Controller4" in withhold else 1)
 
                 # A frame's channel call: refused with the gate's text in that
                 # frame, through the frame's own script call; nothing in the
