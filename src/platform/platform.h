@@ -338,4 +338,9 @@ class Backend {
 // folder defines it.
 std::unique_ptr<Backend> make_native_backend();
 
+// How long the Win32 backend waits for each answer of the engine while it
+// makes a web view (60 s); past it, the making fails naming the step. Only
+// a test build of the program shortens it, from its main.
+void set_engine_answer_bound(std::chrono::milliseconds bound);
+
 }  // namespace velmora::platform

@@ -4,8 +4,11 @@ window it shows, the answers of the asset server and the IPC handler, the
 message channel, new-window and window-close requests, a file drop, the
 exit; a failing environment ends the start with the fatal stop.
 
-Environment: VELMORA_EXE, VELMORA_WINDOW_PROBE, VELMORA_STANDIN_ENGINE (the
-stand-in's DLL), VELMORA_START_PAGE (the start page as built),
+Environment: VELMORA_EXE, VELMORA_EXE_SHORT_WAIT (the program built to wait
+VELMORA_TEST_ENGINE_ANSWER_BOUND seconds for the engine's answers),
+VELMORA_WINDOW_PROBE, VELMORA_STANDIN_ENGINE (the stand-in's DLL),
+VELMORA_STANDIN_CONTENT (its content process), VELMORA_START_PAGE (the start
+page as built),
 VELMORA_APP_URL (the web application's address), VELMORA_WINE_ARTIFACTS."""
 
 import json
@@ -53,13 +56,16 @@ def install_standin(prefix):
                "EBWebView" / "x64")
     library.mkdir(parents=True)
     shutil.copy(os.environ["VELMORA_STANDIN_ENGINE"], library / "EmbeddedBrowserWebView.dll")
+    # Its content process, whose window is another process's, beside it.
+    if os.environ.get("VELMORA_STANDIN_CONTENT"):
+        shutil.copy(os.environ["VELMORA_STANDIN_CONTENT"], library / "EngineContent.exe")
     prefix.reg_add(RUNTIME_CLIENT, "EBWebView", RUNTIME_FOLDER)
 
 
 class StandInRun:
     """One run of velmora.exe with the stand-in: its log and its cues."""
 
-    def __init__(self, case, extra_env=None):
+    def __init__(self, case, extra_env=None, exe=None):
         self.case = case
         folder = pathlib.Path(case.prefix.folder)
         self.log = folder / f"standin-{time.monotonic_ns()}.log"
@@ -71,7 +77,7 @@ class StandInRun:
                    VELMORA_STANDIN_CUES=windows_path(self.cues), **(extra_env or {}))
         self.stderr = open(os.path.join(case.artifacts, "velmora-stderr.log"), "w+")
         case.addCleanup(self.stderr.close)
-        self.process = subprocess.Popen(["/usr/lib/wine/wine64", case.exe], env=env,
+        self.process = subprocess.Popen(["/usr/lib/wine/wine64", exe or case.exe], env=env,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr,
                                         start_new_session=True)
         case.addCleanup(lambda: self.process.poll() is None and
@@ -178,8 +184,11 @@ class EngineBinding(WineTestCase):
     def test_engine_calls_window_answers_and_exit(self):
         run = StandInRun(self)
         run.wait_for(lambda e: e.get("call") == "Navigate", "the navigation")
-        calls = run.entries()
-        names = [e.get("call") for e in calls if "call" in e]
+        # The calls that make the web view; those the window's focus and
+        # moves bring come at any time.
+        calls = [e for e in run.entries() if "call" in e and e["call"] not in
+                 ("MoveFocus", "NotifyParentWindowPositionChanged")]
+        names = [e.get("call") for e in calls]
 
         # The environment: installed runtime, the argument text, the user's
         # display language, the profile folder.
@@ -291,15 +300,38 @@ class EngineBinding(WineTestCase):
         self.assertEqual(outcome[0], {"event": "new-window", "handled": True,
                                       "window_given": False, "opens_window": False})
 
-        # A file dropped in the middle of the window: taken by the client,
-        # never by the engine's own drop target.
-        self.display.run(["xdotool", "mousemove", str((left + right) // 2),
-                          str((top + bottom) // 2)])
-        run.cue({"cue": "drop", "paths": [r"C:\users\Public\dropped.txt"]})
-        done = run.wait_for(lambda e: e.get("event") == "drop-done", "the end of the drop")
-        self.assertEqual(done[0]["result"], 0x00040100, done)  # DRAGDROP_S_DROP
-        self.assertEqual(done[0]["effect"], 1)  # DROPEFFECT_COPY, from the client's target
-        self.assertFalse([e for e in run.entries() if e.get("event") == "engine-drop-target"])
+        # Files dropped on the engine's windows: on its own (left half),
+        # taken by the client; on its content process's (right half), which
+        # the client cannot register, refused by the engine, which was told
+        # to take no drops from outside; on a window it made later, taken by
+        # the client again. The engine's drop targets never get a drop.
+        self.assertEqual([e["value"] for e in calls if e["call"] == "put_AllowExternalDrop"],
+                         [False])
+        run.wait_for(lambda e: e.get("event") == "content-window", "the content window")
+        middle = (top + bottom) // 2
+        quarter = (right - left) // 4
+        drops = [("own window", left + quarter, None, 1),  # DROPEFFECT_COPY, the client's
+                 ("content process", right - quarter, None, 0),  # DROPEFFECT_NONE
+                 ("window made later", left + quarter, "add-engine-window", 1)]
+        for place, x, cue, effect in drops:
+            with self.subTest(drop=place):
+                if cue:
+                    run.cue({"cue": cue})
+                    run.wait_for(lambda e: e.get("event") == "engine-window-added", "the window")
+                mark = len(run.entries())
+                self.display.run(["xdotool", "mousemove", str(x), str(middle)])
+                run.cue({"cue": "drop", "paths": [r"C:\users\Public\dropped.txt"]})
+                self.assertTrue(procs.wait_until(lambda: [e for e in run.entries()[mark:]
+                                                          if e.get("event") == "drop-done"], WAIT))
+                after = run.entries()[mark:]
+                done = [e for e in after if e.get("event") == "drop-done"][0]
+                self.assertEqual(done["effect"], effect, after)
+                self.assertEqual([e for e in after if e.get("event") == "engine-drop-target"], [])
+                self.assertEqual([e for e in after if e.get("call") in
+                                  ("Navigate", "ExecuteScript")], [], after)
+                if place == "content process":
+                    self.assertTrue([e for e in after if e.get("event") == "content-drop-target"],
+                                    f"the drop missed the content window: {after}")
 
         # The page closes its window: the web view goes, the window stays.
         run.cue({"cue": "window-close"})
@@ -359,7 +391,8 @@ class EngineBinding(WineTestCase):
         app_origin = "{0.scheme}://{0.netloc}".format(urllib.parse.urlsplit(app))
         frame_page = "https://frames.example/inner.html"
         run = None
-        for withhold in [(), ("ICoreWebView2_22", "ICoreWebView2Frame7")]:
+        for withhold in [(), ("ICoreWebView2_22", "ICoreWebView2Frame7",
+                              "ICoreWebView2Controller4")]:
             # A run that failed leaves its window; the next closes its own.
             if run is not None and run.process.poll() is None:
                 procs.end_process_group(run.process)
@@ -383,6 +416,9 @@ class EngineBinding(WineTestCase):
                     self.assertEqual(plain, [])
                 self.assertIn("add_FrameCreated", names)
                 self.assertIn("add_ContentLoading", names)
+                # External drops are turned off where the runtime can.
+                self.assertEqual(names.count("put_AllowExternalDrop"),
+                                 0 if "ICoreWebView2Controller4" in withhold else 1)
 
                 # A frame's channel call: refused with the gate's text in that
                 # frame, through the frame's own script call; nothing in the
@@ -504,6 +540,130 @@ class EngineBinding(WineTestCase):
         self.close_window()
         self.assertEqual(run.exit_code(), 0, run.report())
 
+    def calls_after(self, run, mark, name):
+        return [e for e in run.entries()[mark:] if e.get("call") == name]
+
+    def test_window_focus_moves_minimise_and_restore(self):
+        run = StandInRun(self)
+        run.wait_for(lambda e: e.get("call") == "Navigate", "the navigation")
+        # On screen before the engine's controller was there.
+        ready = [e for e in run.entries() if e.get("event") == "controller-ready"]
+        self.assertEqual([e["window_visible"] for e in ready], [True], ready)
+        # The first start: the page has the keyboard without a click.
+        focus = run.wait_for(lambda e: e.get("call") == "MoveFocus", "the first focus")
+        self.assertEqual(focus[0]["reason"], 0)  # COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC
+        window = self.display.run(["xdotool", "search", "--name", "^Velmora$"]).split()[0]
+        other = subprocess.Popen(["xmessage", "-title", "other window", "another window"],
+                                 env=dict(os.environ, **self.display.env()),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        other_window = procs.wait_until(lambda: self.display.run(
+            ["xdotool", "search", "--name", "^other window$"], check=False).split(), WAIT)
+        self.assertTrue(other_window, "the other window never appeared")
+
+        # Another window had the keyboard; back to ours: the page has it.
+        self.display.run(["xdotool", "windowactivate", "--sync", other_window[0]], check=False)
+        time.sleep(1)
+        mark = len(run.entries())
+        self.display.run(["xdotool", "windowactivate", "--sync", window], check=False)
+        self.assertTrue(procs.wait_until(lambda: self.calls_after(run, mark, "MoveFocus"), WAIT),
+                        f"no focus after activation: {run.entries()[mark:]}")
+
+        # Moved: the engine is told where its pop-ups go now.
+        mark = len(run.entries())
+        self.display.run(["xdotool", "windowmove", "--sync", window, "40", "60"], check=False)
+        self.assertTrue(procs.wait_until(lambda: self.calls_after(
+            run, mark, "NotifyParentWindowPositionChanged"), WAIT),
+            f"no move notification: {run.entries()[mark:]}")
+
+        # Minimised: not drawn, its bounds kept as they were.
+        bounds = [e["bounds"] for e in run.entries() if e.get("call") == "put_Bounds"][-1]
+        self.assertGreater(bounds[2] - bounds[0], 0)
+        mark = len(run.entries())
+        self.display.run(["xdotool", "windowminimize", "--sync", window], check=False)
+        hidden = procs.wait_until(lambda: [e for e in self.calls_after(run, mark, "put_IsVisible")
+                                           if e["value"] is False], WAIT)
+        self.assertTrue(hidden, f"not hidden when minimised: {run.entries()[mark:]}")
+        time.sleep(1)
+        self.assertEqual([e["bounds"] for e in self.calls_after(run, mark, "put_Bounds")
+                          if e["bounds"] != bounds], [])
+
+        # Restored: the bounds, then drawn again, and the keyboard back.
+        mark = len(run.entries())
+        self.display.run(["xdotool", "windowactivate", "--sync", window], check=False)
+        shown = procs.wait_until(lambda: [e for e in self.calls_after(run, mark, "put_IsVisible")
+                                          if e["value"] is True], WAIT)
+        self.assertTrue(shown, f"not shown when restored: {run.entries()[mark:]}")
+        restored = [e for e in run.entries()[mark:]
+                    if e.get("call") in ("put_Bounds", "put_IsVisible")]
+        self.assertEqual(restored[-2:], [{"call": "put_Bounds", "bounds": bounds},
+                                         {"call": "put_IsVisible", "value": True}])
+        self.assertTrue(procs.wait_until(lambda: self.calls_after(run, mark, "MoveFocus"), WAIT))
+
+        self.close_window()
+        self.assertEqual(run.exit_code(), 0, run.report())
+
+    def test_engine_process_failures_are_recovered_as_documented(self):
+        run, _, key = self.start_page_side()
+        app = os.environ["VELMORA_APP_URL"]
+        # COREWEBVIEW2_PROCESS_FAILED_KIND: what the host does for each.
+        cases = [(1, "reload", "the page's process ended"),
+                 (2, "reload", "the page stopped responding"),
+                 (3, None, "kind 3"), (4, None, "kind 4"), (6, None, "kind 6"), (9, None, "kind 9"),
+                 (0, "make again", "the engine's browser process ended")]
+        for kind, recovery, line in cases:
+            with self.subTest(kind=kind):
+                mark = len(run.entries())
+                run.cue({"cue": "process-failed", "kind": kind})
+                # One line on stderr for each.
+                self.assertTrue(procs.wait_until(lambda: line in run.report(), WAIT),
+                                run.report())
+                self.assertEqual(len([text for text in run.report().splitlines()
+                                      if line in text]), 1, run.report())
+                if recovery == "make again":
+                    # A new environment, controller and web view, given the
+                    # same scripts and filters and sent to the app's address.
+                    navigated = procs.wait_until(
+                        lambda: self.calls_after(run, mark, "Navigate"), WAIT)
+                    self.assertTrue(navigated, f"not made again: {run.entries()[mark:]}")
+                    self.assertEqual(navigated[0]["uri"], app)
+                    again = [e.get("call") for e in run.entries()[mark:]]
+                    for call in ("CreateWebViewEnvironmentWithOptionsInternal",
+                                 "CreateCoreWebView2ControllerWithOptions",
+                                 "AddScriptToExecuteOnDocumentCreated",
+                                 "AddWebResourceRequestedFilterWithRequestSourceKinds",
+                                 "add_WebResourceRequested", "add_ProcessFailed"):
+                        self.assertIn(call, again)
+                    # The new web view answers the page's IPC requests.
+                    answer = run.response(run.request(**self.ipc_cue(
+                        key, "{0.scheme}://{0.netloc}".format(urllib.parse.urlsplit(app)))))
+                    self.assert_refused(answer)
+                else:
+                    time.sleep(0.5)
+                    reloads = self.calls_after(run, mark, "Reload")
+                    self.assertEqual(len(reloads), 1 if recovery == "reload" else 0,
+                                     run.entries()[mark:])
+                    self.assertEqual(self.calls_after(
+                        run, mark, "CreateWebViewEnvironmentWithOptionsInternal"), [])
+        self.close_window()
+        self.assertEqual(run.exit_code(), 0, run.report())
+
+    def test_silent_engine_is_a_fatal_stop_naming_the_step(self):
+        bound = int(os.environ["VELMORA_TEST_ENGINE_ANSWER_BOUND"])
+        for silent, step in [("environment", "create the WebView2 environment"),
+                             ("controller", "create the WebView2 controller"),
+                             ("script", "add a page script")]:
+            with self.subTest(silent=silent):
+                run = StandInRun(self, {"VELMORA_STANDIN_SILENT": silent},
+                                 exe=os.environ["VELMORA_EXE_SHORT_WAIT"])
+                started = time.monotonic()
+                code = run.exit_code()
+                report = run.report()
+                self.assertEqual(code, 101, report)
+                self.assertIn(f"cannot {step}: the engine gave no answer within {bound} s",
+                              report)
+                self.assertGreaterEqual(time.monotonic() - started, bound)
+
     def test_failing_environment_is_a_fatal_stop(self):
         run = StandInRun(self, {"VELMORA_STANDIN_FAIL": "environment"})
         code = run.exit_code()
@@ -530,6 +690,9 @@ class EngineBindingAtScale(EngineBinding):
     test_failing_environment_is_a_fatal_stop = None
     test_frames_documents_and_requests_as_the_engine_sends_them = None
     test_without_frame_objects_frames_are_not_followed = None
+    test_window_focus_moves_minimise_and_restore = None
+    test_engine_process_failures_are_recovered_as_documented = None
+    test_silent_engine_is_a_fatal_stop_naming_the_step = None
 
     def test_window_at_a_scale_of_one_and_a_half(self):
         run = StandInRun(self)

@@ -63,12 +63,12 @@ class Win32Backend final : public Backend {
       if (!loaded) return Unexpected(loaded.error());
       engine_ = *std::move(loaded);
     }
-    // Hidden until its content is there, so a failure shows nothing.
+    // On screen at once, as the attributes say, while the engine starts.
+    (*window)->show();
     if (auto attached = (*window)->attach(*engine_, std::move(webview)); !attached) {
       return make_error("cannot create the web view \"" + attributes.label +
                         "\": " + attached.error().message);
     }
-    (*window)->show();
     windows_.push_back(*std::move(window));
     return static_cast<Window*>(windows_.back().get());
   }

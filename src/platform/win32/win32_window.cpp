@@ -143,6 +143,8 @@ Status Win32Window::attach(const LoadedEngine& engine, WebViewAttributes webview
   });
   if (!content) return Unexpected(content.error());
   content_ = *std::move(content);
+  // Activated while the engine was starting: the page gets the keys now.
+  if (GetActiveWindow() == hwnd()) content_->focus();
   return {};
 }
 
@@ -169,11 +171,28 @@ void Win32Window::apply_size_limits(MINMAXINFO& limits) const {
 LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SIZE:
-      if (content_) {
+      if (!content_) return 0;
+      if (wparam == SIZE_MINIMIZED) {
+        // The client area is empty now; the web view keeps its bounds.
+        content_->minimise();
+      } else {
         RECT client{};
         GetClientRect(hwnd(), &client);
-        content_->fit(client);
+        content_->restore(client);
       }
+      return 0;
+    case WM_ACTIVATE: {
+      // Alt+Tab, the taskbar, the end of a dialog: typing goes to the page
+      // without a click.
+      const LRESULT result = BaseWindow::handle_message(message, wparam, lparam);
+      if (content_ && LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) content_->focus();
+      return result;
+    }
+    case WM_SETFOCUS:
+      if (content_) content_->focus();
+      return 0;
+    case WM_MOVE:
+      if (content_) content_->notify_moved();
       return 0;
     case kDropContent:
       content_.reset();
@@ -188,6 +207,7 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
       SetWindowPos(hwnd(), nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+      if (content_) content_->notify_moved();
       return 0;
     }
     default:

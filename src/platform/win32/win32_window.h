@@ -21,8 +21,9 @@ namespace velmora::platform::win32 {
 class Win32Window final : public Window, private BaseWindow {
  public:
   // The window is made hidden; show() puts it on screen as the attributes
-  // ask. `on_destroyed` runs once the system destroyed the window (the user
-  // closed it), never when the object is deleted first.
+  // ask, before the web view is attached. `on_destroyed` runs once the
+  // system destroyed the window (the user closed it), never when the object
+  // is deleted first.
   static Expected<std::unique_ptr<Win32Window>> create(const WindowAttributes& attributes,
                                                        std::function<void()> on_destroyed);
   // Destroys the window before the icon it shows.

@@ -9,6 +9,12 @@
 // new-window and window-close requests, and a file drop. With
 // VELMORA_STANDIN_FAIL=environment, environment creation fails.
 //
+// As the engine, it draws in a window of another process: the helper
+// EngineContent.exe beside this library, whose window is a child of the
+// host, beside the stand-in's own window (left half: its own, right half:
+// the content process's), there before the controller's completion. On cue
+// it adds another window of its own later.
+//
 // It behaves as the engine is documented to: the plain request filter takes
 // the requests of the top-level document and its same-origin frames only,
 // the filter with requester kinds those of every requester it names; a
@@ -20,8 +26,14 @@
 // answers goes to the network: the stand-in connects to the local port
 // VELMORA_STANDIN_NETWORK_PORT names. VELMORA_STANDIN_WITHHOLD lists
 // interfaces it does not offer ("ICoreWebView2_4", "ICoreWebView2_22",
-// "ICoreWebView2Frame7"). With VELMORA_STANDIN_DEVTOOLS naming a browser's
-// DevTools endpoint, a real browser answers instead (devtools/).
+// "ICoreWebView2Frame7", "ICoreWebView2Controller4"); VELMORA_STANDIN_SILENT
+// lists completions it never calls ("environment", "controller", "script").
+//
+// Like the engine, it raises ProcessFailed on cue: after the browser process
+// ended, the controller and the web view are closed and answer nothing more.
+//
+// With VELMORA_STANDIN_DEVTOOLS naming a browser's DevTools endpoint, a real
+// browser answers instead (devtools/).
 #include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -46,6 +58,7 @@
 #include <nlohmann/json.hpp>
 
 #include "devtools/devtools_engine.h"
+#include "ole_object.h"
 #include "platform/win32/webview2/com.h"
 #include "platform/win32/webview2/webview2.h"
 
@@ -148,6 +161,12 @@ void send_to_network(const std::string& method, const std::string& uri, int exch
   WSACleanup();
 }
 
+// Whether the test asked the stand-in never to call the completion `name`.
+bool silent(std::string_view name) {
+  const std::string list = "," + environment_variable("VELMORA_STANDIN_SILENT") + ",";
+  return list.find("," + std::string(name) + ",") != std::string::npos;
+}
+
 HRESULT not_implemented(const char* method) {
   log({{"call", method}, {"implemented", false}});
   return E_NOTIMPL;
@@ -176,33 +195,7 @@ struct IUnknown_Stub : Top {};
 // interface extends others answer for those too.
 template <class Stub>
 using Object = ComObject<Stub>;
-
-// The same for the system's OLE interfaces, which carry no kIid.
-template <class Interface, const IID& kId>
-class OleObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kId)) {
-      *out = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual ~OleObject() = default;
-
- private:
-  ULONG references_ = 1;
-};
+using standin::OleObject;
 
 template <class T, class... Arguments>
 ComPtr<T> make(Arguments&&... arguments) {
@@ -645,6 +638,22 @@ class ContentLoadingArgs final
   UINT64 navigation_;
 };
 
+class ProcessFailedArgs final
+    : public Object<ICoreWebView2ProcessFailedEventArgs_Stub<ICoreWebView2ProcessFailedEventArgs>> {
+ public:
+  explicit ProcessFailedArgs(int kind) : kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind_);
+    return S_OK;
+  }
+
+ private:
+  bool answers(REFIID iid) const override {
+    return IsEqualIID(iid, ICoreWebView2ProcessFailedEventArgs::kIid);
+  }
+  int kind_;
+};
+
 // ---- the engine's own drop target on its window ----------------------------
 
 class EngineDropTarget final : public OleObject<IDropTarget, IID_IDropTarget> {
@@ -739,6 +748,7 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
     log({{"call", "AddScriptToExecuteOnDocumentCreated"}, {"script", text_or_null(script)}});
     const std::wstring id = std::to_wstring(++scripts_);
     ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
+    if (silent("script")) return S_OK;
     later([held, id] {
       if (held) held->Invoke(S_OK, id.c_str());
     });
@@ -803,6 +813,32 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
     token->value = 6;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    log({{"call", "Reload"}, {"closed", closed_}});
+    return closed_ ? E_UNEXPECTED : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
+                                              EventRegistrationToken* token) override {
+    log({{"call", "add_ProcessFailed"}});
+    on_process_failed_ = ComPtr<ICoreWebView2ProcessFailedEventHandler>(h);
+    token->value = 7;
+    return S_OK;
+  }
+  // A process of the engine failed. The browser process takes the web view
+  // with it: closed, its handlers gone, before the event.
+  void process_failed(const json& cue) {
+    const int kind = cue.value("kind", 0);
+    ComPtr<ICoreWebView2ProcessFailedEventHandler> handler = on_process_failed_;
+    if (kind == 0) {
+      closed_ = true;
+      release_handlers();
+      if (on_browser_exit_) std::exchange(on_browser_exit_, nullptr)();
+    }
+    if (!handler) return log({{"event", "process-failed-unhandled"}, {"kind", kind}});
+    handler->Invoke(this, make<ProcessFailedArgs>(kind).get());
+  }
+  // What the controller does when the browser process ends.
+  void on_browser_exit(std::function<void()> then) { on_browser_exit_ = std::move(then); }
   HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
       ICoreWebView2WindowCloseRequestedEventHandler* h, EventRegistrationToken* token) override {
     log({{"call", "add_WindowCloseRequested"}});
@@ -977,6 +1013,7 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
     });
   }
   void release_handlers() {
+    on_process_failed_.reset();
     on_content_loading_.reset();
     on_frame_created_.reset();
     for (auto& [id, frame] : frames_) frame->destroy();
@@ -1022,6 +1059,9 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window_;
   ComPtr<ICoreWebView2WebResourceRequestedEventHandler> on_resource_;
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> on_close_;
+  ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed_;
+  std::function<void()> on_browser_exit_;
+  bool closed_ = false;
 };
 
 ComPtr<WebView>& the_web_view() {
@@ -1031,54 +1071,152 @@ ComPtr<WebView>& the_web_view() {
 
 // ---- the controller ---------------------------------------------------------------
 
-class Controller final : public Object<ICoreWebView2Controller_Stub<ICoreWebView2Controller>> {
+class Controller final : public Object<ICoreWebView2Controller4_Stub<ICoreWebView2Controller4>> {
  public:
-  explicit Controller(HWND parent) : parent_(parent) {
-    the_web_view() = make<WebView>();
-    // The engine's own window in the host, with its own drop target.
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = DefWindowProcW;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = L"VelmoraStandInEngineView";
-    RegisterClassW(&window_class);
-    RECT client{};
-    GetClientRect(parent, &client);
-    engine_window_ = CreateWindowW(L"VelmoraStandInEngineView", L"stand-in engine view",
-                                   WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent,
-                                   nullptr, GetModuleHandleW(nullptr), nullptr);
-    auto* target = new EngineDropTarget();
-    RegisterDragDrop(engine_window_, target);
-    target->Release();
+  explicit Controller(HWND parent) : parent_(parent), view_(make<WebView>()) {
+    the_web_view() = view_;
+    current() = this;
+    GetClientRect(parent, &bounds_);
+    engine_windows_.push_back(own_window(left_half(bounds_)));
+    start_content_process(right_half(bounds_));
+    // The browser process ends: the controller is closed with it.
+    Controller* self = this;
+    view_->on_browser_exit([self] { self->close_windows(); });
+  }
+  ~Controller() override {
+    view_->on_browser_exit(nullptr);
+    if (current() == this) current() = nullptr;
+  }
+  // The controller whose windows are in the host now.
+  static Controller*& current() {
+    static Controller* controller = nullptr;
+    return controller;
+  }
+  // Whether the content process's window is there, where one was started.
+  bool content_ready() const { return !content_started_ || content_window() != nullptr; }
+  // Another window of its own, over its first, as the engine makes windows
+  // while it runs.
+  void add_window() {
+    HWND window = own_window(left_half(bounds_));
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    engine_windows_.push_back(window);
+    log({{"event", "engine-window-added"}});
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
     log({{"call", "put_Bounds"}, {"bounds", rect_json(bounds)}});
-    if (engine_window_ != nullptr) {
-      MoveWindow(engine_window_, bounds.left, bounds.top, bounds.right - bounds.left,
-                 bounds.bottom - bounds.top, TRUE);
-    }
+    bounds_ = bounds;
+    for (HWND window : engine_windows_) place(window, left_half(bounds));
+    place(content_window(), right_half(bounds));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    log({{"call", "put_IsVisible"}, {"value", visible != FALSE}});
+    for (HWND window : engine_windows_) ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
+    if (HWND content = content_window()) ShowWindow(content, visible ? SW_SHOWNA : SW_HIDE);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    log({{"call", "MoveFocus"}, {"reason", static_cast<int>(reason)}});
+    if (!engine_windows_.empty()) SetFocus(engine_windows_.front());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    log({{"call", "NotifyParentWindowPositionChanged"}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+    log({{"call", "put_AllowExternalDrop"}, {"value", allow != FALSE}});
+    // Read by the content process at each drag.
+    SetPropW(parent_, L"VelmoraStandInAllowExternalDrop",
+             reinterpret_cast<HANDLE>(static_cast<INT_PTR>(allow ? 2 : 1)));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
     log({{"call", "get_CoreWebView2"}});
-    *view = the_web_view().get();
+    *view = view_.get();
     (*view)->AddRef();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
     log({{"call", "Close"}, {"parent_exists", IsWindow(parent_) != FALSE}});
-    if (engine_window_ != nullptr) {
-      RevokeDragDrop(engine_window_);
-      DestroyWindow(std::exchange(engine_window_, nullptr));
-    }
-    if (the_web_view()) the_web_view()->release_handlers();
-    the_web_view().reset();
+    close_windows();
+    view_->release_handlers();
+    if (the_web_view().get() == view_.get()) the_web_view().reset();
     return S_OK;
   }
 
  private:
-  bool answers(REFIID iid) const override { return IsEqualIID(iid, ICoreWebView2Controller::kIid); }
+  bool answers(REFIID iid) const override {
+    for (const IID* known : {&ICoreWebView2Controller::kIid, &ICoreWebView2Controller2::kIid,
+                             &ICoreWebView2Controller3::kIid}) {
+      if (IsEqualIID(iid, *known)) return true;
+    }
+    return !withheld("ICoreWebView2Controller4") && IsEqualIID(iid, ICoreWebView2Controller4::kIid);
+  }
+  static RECT left_half(const RECT& r) { return {r.left, r.top, (r.left + r.right) / 2, r.bottom}; }
+  static RECT right_half(const RECT& r) {
+    return {(r.left + r.right) / 2, r.top, r.right, r.bottom};
+  }
+  static void place(HWND window, const RECT& r) {
+    if (window != nullptr)
+      MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+  // A window of this process in the host, with the engine's drop target.
+  HWND own_window(const RECT& r) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"VelmoraStandInEngineView";
+    RegisterClassW(&window_class);
+    HWND window = CreateWindowW(
+        L"VelmoraStandInEngineView", L"stand-in engine view", WS_CHILD | WS_VISIBLE, r.left, r.top,
+        r.right - r.left, r.bottom - r.top, parent_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    auto* target = new EngineDropTarget();
+    log({{"event", "engine-drop-registration"},
+         {"result", static_cast<long>(RegisterDragDrop(window, target))}});
+    target->Release();
+    return window;
+  }
+  HWND content_window() const {
+    return FindWindowExW(parent_, nullptr, L"VelmoraStandInContent", nullptr);
+  }
+  void start_content_process(const RECT& r) {
+    std::wstring program = wide(loaded_from());
+    program.resize(program.find_last_of(L'\\') + 1);
+    program += L"EngineContent.exe";
+    if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return log({{"event", "content-process-missing"}});
+    }
+    std::wstring command = L"\"" + program + L"\"";
+    for (const INT_PTR value : {reinterpret_cast<INT_PTR>(parent_), static_cast<INT_PTR>(r.left),
+                                static_cast<INT_PTR>(r.top), static_cast<INT_PTR>(r.right - r.left),
+                                static_cast<INT_PTR>(r.bottom - r.top)}) {
+      command += L" " + std::to_wstring(value);
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started)) {
+      return log({{"event", "content-process-failed"}, {"error", GetLastError()}});
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    content_started_ = true;
+  }
+  void close_windows() {
+    for (HWND window : engine_windows_) {
+      RevokeDragDrop(window);
+      DestroyWindow(window);
+    }
+    engine_windows_.clear();
+    if (HWND content = content_window()) PostMessageW(content, WM_CLOSE, 0, 0);
+  }
   HWND parent_;
-  HWND engine_window_ = nullptr;
+  ComPtr<WebView> view_;
+  bool content_started_ = false;
+  RECT bounds_{};
+  std::vector<HWND> engine_windows_;
 };
 
 class ControllerOptions final
@@ -1154,11 +1292,28 @@ class Environment final
                             ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
     ComPtr<ICoreWebView2Environment> self(this);
+    if (silent("controller")) return S_OK;
     later([held, self, parent] {
-      auto controller = make<Controller>(parent);
-      held->Invoke(S_OK, controller.get());
+      complete_controller(held, make<Controller>(parent), parent, GetTickCount64() + 10000);
     });
     return S_OK;
+  }
+  // The completion comes once the content process's window is in the host,
+  // or at the deadline.
+  static void complete_controller(
+      const ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>& held,
+      const ComPtr<Controller>& controller, HWND parent, ULONGLONG deadline) {
+    if (!controller->content_ready() && GetTickCount64() < deadline) {
+      Sleep(10);
+      later([held, controller, parent, deadline] {
+        complete_controller(held, controller, parent, deadline);
+      });
+      return;
+    }
+    // Whether the window was on screen before its content was there.
+    log({{"event", "controller-ready"},
+         {"window_visible", IsWindowVisible(GetAncestor(parent, GA_ROOT)) != FALSE}});
+    held->Invoke(S_OK, controller.get());
   }
 };
 
@@ -1266,6 +1421,11 @@ void obey(const json& cue) {
   }
   if (kind == "new-window") return view->new_window(cue);
   if (kind == "window-close") return view->close_request();
+  if (kind == "process-failed") return view->process_failed(cue);
+  if (kind == "add-engine-window") {
+    if (Controller::current() != nullptr) Controller::current()->add_window();
+    return;
+  }
   log({{"event", "unknown-cue"}, {"cue", kind}});
 }
 
@@ -1336,6 +1496,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
   SetTimer(later_window(), kCueTimer, 100, nullptr);
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(created);
   const bool fail = environment_variable("VELMORA_STANDIN_FAIL") == "environment";
+  if (silent("environment")) return S_OK;
   later([held, fail] {
     if (fail) {
       held->Invoke(E_ACCESSDENIED, nullptr);

@@ -1,7 +1,11 @@
 #include "platform/win32/webview2/engine_webview.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/win32/text.h"
 #include "platform/win32/webview2/environment_start.h"
@@ -24,6 +28,19 @@ struct PendingResource {
 namespace {
 
 constexpr wchar_t kHostClass[] = L"VelmoraWebViewHost";
+// Posted when the engine's browser process ended: the web view is made
+// again once the engine's handler has returned.
+constexpr UINT kMakeAgain = WM_APP + 21;
+
+std::chrono::milliseconds& answer_bound() {
+  static std::chrono::milliseconds bound = std::chrono::seconds(60);
+  return bound;
+}
+
+void write_line(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(stderr);
+}
 
 // Documents (frames and dedicated workers with them), shared and service
 // workers: every requester that can reach the shell's addresses.
@@ -38,17 +55,29 @@ Error step_failed(std::string_view step, HRESULT result) {
 }
 
 // Serves the thread's window messages until `done`, so that the engine's
-// completion handlers, which arrive as messages, can run.
+// completion handlers, which arrive as messages, can run; an engine that
+// stays silent past the bound fails the step.
 Status wait_for(const bool& done, std::string_view step) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + answer_bound();
   MSG message;
   while (!done) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(answer_bound());
+      return make_error("cannot " + std::string(step) + ": the engine gave no answer within " +
+                        std::to_string(seconds.count()) + " s");
+    }
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,
+                                  MWMO_INPUTAVAILABLE);
+      continue;
+    }
+    if (message.message == WM_QUIT) {
       // The loop was asked to end: pass the request on to it.
       PostQuitMessage(static_cast<int>(message.wParam));
       return make_error("cannot " + std::string(step) + ": the program is ending");
     }
-    if (got == -1) return make_error("cannot " + std::string(step) + ": the message queue failed");
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -216,14 +245,17 @@ void apply_setting(ICoreWebView2Settings* settings, const EngineSettingValue& va
 
 }  // namespace
 
-EngineWebView::EngineWebView(WebViewAttributes attributes, std::function<void()> on_page_close)
-    : attributes_(std::move(attributes)), on_page_close_(std::move(on_page_close)) {}
+EngineWebView::EngineWebView(const LoadedEngine& engine, WebViewAttributes attributes,
+                             std::function<void()> on_page_close)
+    : engine_(engine),
+      attributes_(std::move(attributes)),
+      on_page_close_(std::move(on_page_close)) {}
 
 Expected<std::unique_ptr<EngineWebView>> EngineWebView::create(
     const LoadedEngine& engine, HWND parent, WebViewAttributes attributes,
     std::function<void()> on_page_close) {
   std::unique_ptr<EngineWebView> view(
-      new EngineWebView(std::move(attributes), std::move(on_page_close)));
+      new EngineWebView(engine, std::move(attributes), std::move(on_page_close)));
   RECT client{};
   GetClientRect(parent, &client);
   if (auto made = view->BaseWindow::create(kHostClass, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
@@ -231,35 +263,46 @@ Expected<std::unique_ptr<EngineWebView>> EngineWebView::create(
       !made) {
     return make_error("cannot create the web view's host window: " + made.error().message);
   }
-  if (auto done = view->create_environment(engine); !done) return Unexpected(done.error());
-  for (auto step : {&EngineWebView::create_controller, &EngineWebView::apply_settings,
-                    &EngineWebView::add_scripts, &EngineWebView::connect_events,
-                    &EngineWebView::take_file_drops}) {
-    if (auto done = (view.get()->*step)(); !done) return Unexpected(done.error());
-  }
-  const std::wstring address = to_wide(view->attributes_.url);
-  if (const HRESULT navigated = view->webview_->Navigate(address.c_str()); FAILED(navigated)) {
-    return Unexpected(step_failed("navigate to " + view->attributes_.url, navigated));
-  }
+  if (auto started = view->start(); !started) return Unexpected(started.error());
   return view;
 }
 
 EngineWebView::~EngineWebView() {
+  release_engine();
+  destroy_quietly();
+}
+
+Status EngineWebView::start() {
+  for (auto step :
+       {&EngineWebView::create_environment, &EngineWebView::create_controller,
+        &EngineWebView::apply_settings, &EngineWebView::add_scripts, &EngineWebView::connect_events,
+        &EngineWebView::watch_processes, &EngineWebView::take_file_drops}) {
+    if (auto done = (this->*step)(); !done) return done;
+  }
+  const std::wstring address = to_wide(attributes_.url);
+  if (const HRESULT navigated = webview_->Navigate(address.c_str()); FAILED(navigated)) {
+    return Unexpected(step_failed("navigate to " + attributes_.url, navigated));
+  }
+  return {};
+}
+
+void EngineWebView::release_engine() {
   for (HWND window : drop_windows_) RevokeDragDrop(window);
+  drop_windows_.clear();
+  file_drops_.reset();
   pending_.clear();
   webview_.reset();
   if (controller_) controller_->Close();
   controller_.reset();
   environment_.reset();
-  destroy_quietly();
 }
 
-Status EngineWebView::create_environment(const LoadedEngine& engine) {
+Status EngineWebView::create_environment() {
   auto created =
       complete<ICoreWebView2Environment>("create the WebView2 environment", [&](auto on_complete) {
         auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                     HRESULT, ICoreWebView2Environment*>(on_complete);
-        return start_environment(engine, attributes_.engine, handler.get());
+        return start_environment(engine_, attributes_.engine, handler.get());
       });
   if (!created) return Unexpected(created.error());
   environment_ = *std::move(created);
@@ -287,6 +330,8 @@ Status EngineWebView::create_controller() {
   RECT bounds{};
   GetClientRect(hwnd(), &bounds);
   controller_->put_Bounds(bounds);
+  // Made again while the window is minimised: it stays out of sight.
+  if (minimised_) controller_->put_IsVisible(FALSE);
   if (const HRESULT got = controller_->get_CoreWebView2(webview_.put()); FAILED(got) || !webview_) {
     return Unexpected(
         step_failed("get the web view of the WebView2 controller", FAILED(got) ? got : E_POINTER));
@@ -430,25 +475,92 @@ Status EngineWebView::connect_events() {
 
 Status EngineWebView::take_file_drops() {
   if (!attributes_.drag_drop_enabled) return {};
-  // The host and every window the engine made in it: the engine's own drop
-  // targets go, ours come.
-  drop_windows_.push_back(hwnd());
+  // Runtimes that can refuse drops from outside are told to, which covers
+  // the windows of the engine's own processes that no registration of ours
+  // can reach.
+  if (const auto v4 = controller_.query<ICoreWebView2Controller4>()) {
+    v4->put_AllowExternalDrop(FALSE);
+  }
+  *file_drops_.put() = new FileDropTarget(GetAncestor(hwnd(), GA_ROOT), attributes_.on_drag);
+  // The host and every window the engine made in it so far; those it makes
+  // later are taken as they come (WM_PARENTNOTIFY) or at the next resize.
+  take_drop_registrations(hwnd());
+  return {};
+}
+
+void EngineWebView::take_drop_registrations(HWND top) {
+  take_drop_registration(top);
   EnumChildWindows(
-      hwnd(),
-      [](HWND child, LPARAM windows) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(windows)->push_back(child);
+      top,
+      [](HWND child, LPARAM self) -> BOOL {
+        reinterpret_cast<EngineWebView*>(self)->take_drop_registration(child);
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&drop_windows_));
-  *file_drops_.put() = new FileDropTarget(GetAncestor(hwnd(), GA_ROOT), attributes_.on_drag);
-  for (HWND window : drop_windows_) {
-    RevokeDragDrop(window);
-    if (const HRESULT registered = RegisterDragDrop(window, file_drops_.get());
-        FAILED(registered)) {
-      return Unexpected(step_failed("take over file drops", registered));
-    }
+      reinterpret_cast<LPARAM>(this));
+}
+
+void EngineWebView::take_drop_registration(HWND window) {
+  if (!file_drops_ ||
+      std::find(drop_windows_.begin(), drop_windows_.end(), window) != drop_windows_.end()) {
+    return;
+  }
+  // Only this process's windows can be registered; a window of another
+  // process, or one that refuses, keeps the engine's target, which external
+  // drops are off for where the runtime can say so.
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != GetCurrentProcessId()) return;
+  RevokeDragDrop(window);
+  if (SUCCEEDED(RegisterDragDrop(window, file_drops_.get()))) drop_windows_.push_back(window);
+}
+
+Status EngineWebView::watch_processes() {
+  auto on_failed = make_handler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                                ICoreWebView2ProcessFailedEventArgs*>(
+      [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+        on_process_failed(args);
+        return S_OK;
+      });
+  EventRegistrationToken token{};
+  if (const HRESULT added = webview_->add_ProcessFailed(on_failed.get(), &token); FAILED(added)) {
+    return Unexpected(step_failed("follow the engine's processes", added));
   }
   return {};
+}
+
+void EngineWebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+  if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+  switch (kind) {
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+      // The engine closed the web view: a new one, once this handler is
+      // done.
+      write_line("velmora: the engine's browser process ended; making the web view again");
+      PostMessageW(hwnd(), kMakeAgain, 0, 0);
+      break;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+      write_line("velmora: the page's process ended; reloading the page");
+      if (webview_) webview_->Reload();
+      break;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      write_line("velmora: the page stopped responding; reloading the page");
+      if (webview_) webview_->Reload();
+      break;
+    default:
+      // Frames, helpers and the GPU process the engine brings back itself.
+      write_line("velmora: an engine process ended (kind " + std::to_string(kind) +
+                 "); the engine recovers by itself");
+      break;
+  }
+}
+
+void EngineWebView::recreate() {
+  release_engine();
+  if (auto started = start(); !started) {
+    write_line("velmora: cannot make the web view again: " + started.error().message);
+    return;
+  }
+  if (GetActiveWindow() == GetAncestor(hwnd(), GA_ROOT)) focus();
 }
 
 Status EngineWebView::watch_frames() {
@@ -597,14 +709,59 @@ void EngineWebView::fit(const RECT& client) {
   }
 }
 
+void EngineWebView::focus() {
+  if (controller_ && !minimised_)
+    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void EngineWebView::notify_moved() {
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
+void EngineWebView::minimise() {
+  minimised_ = true;
+  if (controller_) controller_->put_IsVisible(FALSE);
+}
+
+void EngineWebView::restore(const RECT& client) {
+  const bool was_minimised = std::exchange(minimised_, false);
+  fit(client);
+  if (!was_minimised || !controller_) return;
+  RECT bounds{};
+  GetClientRect(hwnd(), &bounds);
+  controller_->put_Bounds(bounds);
+  controller_->put_IsVisible(TRUE);
+  // Restored from the taskbar, the window was activated while minimised.
+  if (GetActiveWindow() == GetAncestor(hwnd(), GA_ROOT)) focus();
+}
+
 LRESULT EngineWebView::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_SIZE && controller_) {
-    RECT bounds{};
-    GetClientRect(hwnd(), &bounds);
-    controller_->put_Bounds(bounds);
-    return 0;
+  switch (message) {
+    case WM_SIZE:
+      if (controller_) {
+        RECT bounds{};
+        GetClientRect(hwnd(), &bounds);
+        controller_->put_Bounds(bounds);
+      }
+      take_drop_registrations(hwnd());
+      return 0;
+    case WM_PARENTNOTIFY:
+      // A window the engine made in the host later on.
+      if (LOWORD(wparam) == WM_CREATE) take_drop_registrations(reinterpret_cast<HWND>(lparam));
+      return 0;
+    case kMakeAgain:
+      recreate();
+      return 0;
+    default:
+      return BaseWindow::handle_message(message, wparam, lparam);
   }
-  return BaseWindow::handle_message(message, wparam, lparam);
 }
 
 }  // namespace velmora::platform::win32::wv2
+
+namespace velmora::platform {
+void set_engine_answer_bound(std::chrono::milliseconds bound) {
+  win32::wv2::answer_bound() = bound;
+}
+
+}  // namespace velmora::platform

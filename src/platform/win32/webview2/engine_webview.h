@@ -30,6 +30,8 @@ class EngineWebView final : public WebView, private BaseWindow {
   // messages keep flowing. A failure names the step that failed.
   // `on_page_close` runs when the page asks to close its window and the
   // core drops the web view then; it must not destroy this object at once.
+  // Each wait for the engine ends after engine_answer_bound() without an
+  // answer, naming the step.
   static Expected<std::unique_ptr<EngineWebView>> create(const LoadedEngine& engine, HWND parent,
                                                          WebViewAttributes attributes,
                                                          std::function<void()> on_page_close);
@@ -41,16 +43,37 @@ class EngineWebView final : public WebView, private BaseWindow {
 
   // Fits the host window, and with it the web view, to `client`.
   void fit(const RECT& client);
+  // Hands the keyboard focus to the page, to the element that had it last.
+  void focus();
+  // The top-level window moved: the engine places its pop-ups (a <select>'s
+  // list, say) from where it believes the window is.
+  void notify_moved();
+  // Minimised: the engine stops drawing and keeps its bounds. Restored: the
+  // bounds of `client` first, then drawing again, and the keyboard focus
+  // when the window is the active one.
+  void minimise();
+  void restore(const RECT& client);
 
  private:
   friend class ResourceAnswer;
-  EngineWebView(WebViewAttributes attributes, std::function<void()> on_page_close);
-  Status create_environment(const LoadedEngine& engine);
+  EngineWebView(const LoadedEngine& engine, WebViewAttributes attributes,
+                std::function<void()> on_page_close);
+  // Every step from the environment to the navigation, in the host window.
+  Status start();
+  // Lets go of the engine's objects, the host window staying.
+  void release_engine();
+  Status create_environment();
   Status create_controller();
   Status apply_settings();
   Status add_scripts();
   Status connect_events();
   Status take_file_drops();
+  Status watch_processes();
+  // `top` and every window in it; then one window.
+  void take_drop_registrations(HWND top);
+  void take_drop_registration(HWND window);
+  void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args);
+  void recreate();
   Status watch_frames();
   void take_frame(ICoreWebView2FrameCreatedEventArgs* args);
   void answer_resource(ICoreWebView2WebResourceRequestedEventArgs* args);
@@ -62,8 +85,10 @@ class EngineWebView final : public WebView, private BaseWindow {
                        std::function<void(const std::wstring&)> run_script);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
+  LoadedEngine engine_;
   WebViewAttributes attributes_;
   std::function<void()> on_page_close_;
+  bool minimised_ = false;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;

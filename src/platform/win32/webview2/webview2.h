@@ -12,6 +12,14 @@
 
 namespace velmora::platform::win32::wv2 {
 
+// A colour, as the engine passes it by value.
+struct COREWEBVIEW2_COLOR {
+  BYTE A;
+  BYTE R;
+  BYTE G;
+  BYTE B;
+};
+
 // Passed by pointer to add_<Event>, by value to remove_<Event>.
 struct EventRegistrationToken {
   std::int64_t value;
@@ -22,7 +30,15 @@ struct EventRegistrationToken {
 enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT : std::int32_t {
   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL = 0,
 };
-enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {};
+enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {
+  COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0,
+};
+enum COREWEBVIEW2_PROCESS_FAILED_KIND : std::int32_t {
+  COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2,
+};
+enum COREWEBVIEW2_BOUNDS_MODE : std::int32_t {};
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {};
 enum COREWEBVIEW2_PDF_TOOLBAR_ITEMS : std::int32_t {};
 enum COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND : std::int32_t {};
@@ -82,7 +98,7 @@ struct ICoreWebView2PrintCompletedHandler;
 struct ICoreWebView2PrintSettings;
 struct ICoreWebView2PrintToPdfCompletedHandler;
 struct ICoreWebView2PrintToPdfStreamCompletedHandler;
-struct ICoreWebView2ProcessFailedEventHandler;
+struct ICoreWebView2RasterizationScaleChangedEventHandler;
 struct ICoreWebView2ProcessInfoCollection;
 struct ICoreWebView2ProcessInfosChangedEventHandler;
 struct ICoreWebView2Profile;
