@@ -118,6 +118,10 @@ void ContentWindow::frame(const json& parameters) {
   InvalidateRect(window_, nullptr, FALSE);
 }
 
+void ContentWindow::focus() {
+  if (window_ != nullptr) SetFocus(window_);
+}
+
 void ContentWindow::close() {
   if (window_ == nullptr) return;
   send_("Page.stopScreencast", json::object());

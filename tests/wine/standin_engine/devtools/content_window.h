@@ -27,6 +27,8 @@ class ContentWindow {
   double scale() const;
   // A Page.screencastFrame event's parameters.
   void frame(const nlohmann::json& parameters);
+  // Gives this window the keyboard, so that keys go to the page.
+  void focus();
   void close();
 
  private:

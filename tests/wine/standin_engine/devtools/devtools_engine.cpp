@@ -717,6 +717,14 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
     token->value = 2;
     return S_OK;
   }
+  // The browser's processes are not this library's to end on cue; the
+  // registration is kept, and no failure is ever raised.
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* /*h*/,
+                                              EventRegistrationToken* token) override {
+    no_equivalent("add_ProcessFailed");
+    token->value = 7;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
       ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
     on_resource_ = ComPtr<ICoreWebView2WebResourceRequestedEventHandler>(h);
@@ -972,6 +980,21 @@ class Controller final : public ComObject<ICoreWebView2Controller_Stub<ICoreWebV
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
     return give(view_, view);
+  }
+  // Headless, the page has no place on the screen and no visibility of its
+  // own; its focus is the content window's.
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    no_equivalent("put_IsVisible", visible != FALSE);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    no_equivalent("NotifyParentWindowPositionChanged");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    log({{"call", "MoveFocus"}, {"reason", static_cast<int>(reason)}});
+    content_.focus();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
     log({{"call", "Close"}});
