@@ -57,6 +57,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "com_objects.h"
 #include "devtools/devtools_engine.h"
 #include "ole_object.h"
 #include "platform/win32/webview2/com.h"
@@ -174,22 +175,7 @@ HRESULT not_implemented(const char* method) {
 
 // ---- every method of every interface, answering E_NOTIMPL --------------------
 
-// name_Stub<Top> implements the methods `name` declares, on top of those of
-// its base, for an object whose most derived interface is Top.
-template <class Top>
-struct IUnknown_Stub : Top {};
-#define VELMORA_WV2_INTERFACE(name, base, ...) \
-  template <class Top>                         \
-  struct name##_Stub : base##_Stub<Top> {
-#define VELMORA_WV2_METHOD(name, parameters) \
-  HRESULT STDMETHODCALLTYPE name parameters override { return not_implemented(#name); }
-#define VELMORA_WV2_END(name) \
-  }                           \
-  ;
-#include "platform/win32/webview2/webview2_interfaces.inc"
-#undef VELMORA_WV2_INTERFACE
-#undef VELMORA_WV2_METHOD
-#undef VELMORA_WV2_END
+#include "interface_stubs.inc"
 
 // A reference-counted object of the client's own kind; classes whose
 // interface extends others answer for those too.
@@ -197,20 +183,8 @@ template <class Stub>
 using Object = ComObject<Stub>;
 using standin::OleObject;
 
-template <class T, class... Arguments>
-ComPtr<T> make(Arguments&&... arguments) {
-  ComPtr<T> held;
-  *held.put() = new T(std::forward<Arguments>(arguments)...);
-  return held;
-}
-
-// Hands `object` out through an [out] parameter, with a reference of its own.
-template <class T, class Interface>
-HRESULT give(const ComPtr<T>& object, Interface** out) {
-  *out = object.get();
-  (*out)->AddRef();
-  return S_OK;
-}
+using standin::give;
+using standin::make;
 
 json rect_json(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../com_objects.h"
 #include "cdp_client.h"
 #include "content_window.h"
 #include "platform/win32/text.h"
@@ -63,34 +64,10 @@ HRESULT not_implemented(const char* method) {
   return E_NOTIMPL;
 }
 
-template <class Top>
-struct IUnknown_Stub : Top {};
-#define VELMORA_WV2_INTERFACE(name, base, ...) \
-  template <class Top>                         \
-  struct name##_Stub : base##_Stub<Top> {
-#define VELMORA_WV2_METHOD(name, parameters) \
-  HRESULT STDMETHODCALLTYPE name parameters override { return not_implemented(#name); }
-#define VELMORA_WV2_END(name) \
-  }                           \
-  ;
-#include "platform/win32/webview2/webview2_interfaces.inc"
-#undef VELMORA_WV2_INTERFACE
-#undef VELMORA_WV2_METHOD
-#undef VELMORA_WV2_END
+#include "../interface_stubs.inc"
 
-template <class T, class... Arguments>
-ComPtr<T> make(Arguments&&... arguments) {
-  ComPtr<T> held;
-  *held.put() = new T(std::forward<Arguments>(arguments)...);
-  return held;
-}
-
-template <class T, class Interface>
-HRESULT give(const ComPtr<T>& object, Interface** out) {
-  *out = object.get();
-  (*out)->AddRef();
-  return S_OK;
-}
+using standin::give;
+using standin::make;
 
 bool any_of_iids(REFIID iid, std::initializer_list<const IID*> known) {
   for (const IID* one : known) {
