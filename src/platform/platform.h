@@ -218,6 +218,26 @@ enum class PageClosePolicy : std::uint8_t {
   kDropWebView,    // the web view goes; its window stays open, empty
 };
 
+// An engine process of a web view that ended or stopped responding.
+enum class EngineProcessFailure : std::uint8_t {
+  kBrowserExited,     // the engine's main process; the web view went with it
+  kPageExited,        // the process that showed the page
+  kPageUnresponsive,  // that process, hung
+  kOther,             // frames, helpers, the GPU process
+};
+
+// What the backend does about an engine process failure.
+enum class ProcessFailureAction : std::uint8_t {
+  kNothing,
+  kReload,            // reloads the page shown
+  kMakeWebViewAgain,  // a new web view in the same window, made as the first
+};
+
+struct ProcessFailureAnswer {
+  ProcessFailureAction action = ProcessFailureAction::kNothing;
+  std::string line;  // written to the standard error stream as it stands
+};
+
 struct WebViewAttributes {
   std::string label;
   std::string url;
@@ -242,6 +262,10 @@ struct WebViewAttributes {
   EngineOptions engine;
   bool drag_drop_enabled = true;
   std::function<void(const DragEvent&)> on_drag;
+  // Asked on the main thread when an engine process fails; `engine_kind`
+  // is the engine's own number for it. Unset: nothing is done.
+  std::function<ProcessFailureAnswer(EngineProcessFailure failure, std::int32_t engine_kind)>
+      on_process_failed;
 };
 
 class WebView {
@@ -305,12 +329,19 @@ enum class CustomSchemeForm : std::uint8_t {
   kHttpLocalhostHost,  // "http://<scheme>.localhost/path" (https when asked)
 };
 
+// What the event loop does after a window closed, as the shell decides.
+enum class AfterClose : std::uint8_t {
+  kKeepServing,
+  kEndLoop,  // the loop ends with success
+};
+
 // Callbacks from the event loop into the shell.
 struct LoopHandlers {
   // The loop's first event. A failure ends the loop with that error.
   std::function<Status()> on_ready;
-  // Raised when no window is left; returning true cancels the exit.
-  std::function<bool()> on_exit_requested;
+  // Called once a window the backend made has closed and is destroyed,
+  // with its label, whatever closed it.
+  std::function<AfterClose(std::string_view label)> on_window_closed;
 };
 
 // The event loop, the window system and the web engine of one platform.
@@ -325,7 +356,7 @@ class Backend {
                                           WebViewAttributes webview) = 0;
   virtual Window* find_window(std::string_view label) = 0;
   // Serves events until the loop ends. Returns the error that ended it, or
-  // success after an exit request that was not cancelled.
+  // success once on_window_closed said to end it.
   virtual Status run(LoopHandlers handlers) = 0;
   virtual OsServices& os() = 0;
   virtual CustomSchemeForm custom_scheme_form() const = 0;

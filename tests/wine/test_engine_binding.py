@@ -664,6 +664,16 @@ class EngineBinding(WineTestCase):
                               report)
                 self.assertGreaterEqual(time.monotonic() - started, bound)
 
+    def test_closing_the_window_while_the_engine_starts_ends_normally(self):
+        run = StandInRun(self, {"VELMORA_STANDIN_SILENT": "environment"})
+        run.wait_for(lambda e: e.get("call") == "CreateWebViewEnvironmentWithOptionsInternal",
+                     "the environment's creation")
+        self.close_window()
+        code = run.exit_code()
+        report = run.report()
+        self.assertEqual(code, 0, report)
+        self.assertNotIn("Failed to setup app", report)
+
     def test_failing_environment_is_a_fatal_stop(self):
         run = StandInRun(self, {"VELMORA_STANDIN_FAIL": "environment"})
         code = run.exit_code()
@@ -693,6 +703,7 @@ class EngineBindingAtScale(EngineBinding):
     test_window_focus_moves_minimise_and_restore = None
     test_engine_process_failures_are_recovered_as_documented = None
     test_silent_engine_is_a_fatal_stop_naming_the_step = None
+    test_closing_the_window_while_the_engine_starts_ends_normally = None
 
     def test_window_at_a_scale_of_one_and_a_half(self):
         run = StandInRun(self)

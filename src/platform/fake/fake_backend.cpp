@@ -66,6 +66,11 @@ Expected<Window*> FakeBackend::create_window(const WindowAttributes& window,
                                              WebViewAttributes webview) {
   if (fail_create_window) return make_error(*fail_create_window);
   journal.push_back("window:" + window.label);
+  if (close_while_creating) {
+    journal.push_back("closed:" + window.label);
+    if (handlers_.on_window_closed(window.label) == AfterClose::kEndLoop) loop_ended_ = true;
+    return make_error("the window \"" + window.label + "\" was closed while starting");
+  }
   windows_.push_back(std::make_unique<FakeWindow>(window, std::move(webview)));
   if (after_window_created) after_window_created(*windows_.back());
   return windows_.back().get();
@@ -88,7 +93,7 @@ Status FakeBackend::run(LoopHandlers handlers) {
   // A loop with windows left would run on; the fake ends it here so that a
   // test without a close sees the same as a test that closes everything.
   while (!windows_.empty() && !loop_ended_) close_window(windows_.front()->label());
-  if (!loop_ended_) return make_error("the exit request was cancelled; the loop would run on");
+  if (!loop_ended_) return make_error("no window is left and the loop was not ended");
   journal.emplace_back("loop-ended");
   return {};
 }
@@ -99,10 +104,7 @@ void FakeBackend::close_window(std::string_view label) {
   if (found == windows_.end()) return;
   journal.push_back("closed:" + std::string(label));
   windows_.erase(found);
-  if (windows_.empty()) {
-    journal.emplace_back("exit-requested");
-    loop_ended_ = !handlers_.on_exit_requested();
-  }
+  if (handlers_.on_window_closed(label) == AfterClose::kEndLoop) loop_ended_ = true;
 }
 
 }  // namespace velmora::platform::fake

@@ -108,9 +108,9 @@ class FakeBackend final : public Backend {
   }
   std::vector<std::chrono::milliseconds> later_delays;  // of each call_later, in order
 
-  // Closes a window the way the user does; the loop ends when none is left
-  // and the exit request is not cancelled. A cancelled one leaves the loop
-  // running with nothing to serve, which run() reports as an error, since a
+  // Closes a window the way the user does and reports it; the loop ends
+  // when the shell says so. Left running once every window is closed, it
+  // would have nothing to serve, which run() reports as an error, since a
   // test cannot wait for it.
   void close_window(std::string_view label);
 
@@ -120,13 +120,16 @@ class FakeBackend final : public Backend {
   bool runtime_available = true;
   std::optional<std::string> fail_initialize;
   std::optional<std::string> fail_create_window;
+  // The user closes each window while its web view starts; its creation
+  // then fails, as a web view without a window does.
+  bool close_while_creating = false;
   LoopScript after_ready;  // runs once the ready event succeeded
   // Runs on each new window before the shell sees it.
   std::function<void(FakeWindow&)> after_window_created;
   // Lets a test read what happened once the shell is done with the backend.
   std::function<void(FakeBackend&)> before_destruction;
   // What happened, in order: "initialize", "window:<label>", "ready-done",
-  // "closed:<label>", "exit-requested", "loop-ended".
+  // "closed:<label>", "loop-ended".
   std::vector<std::string> journal;
 
  private:

@@ -98,7 +98,7 @@ class GtkBackend final : public Backend {
       closed_.push_back(std::move(*found));
       windows_.erase(found);
     }
-    if (windows_.empty() && !handlers_.on_exit_requested()) gtk_main_quit();
+    if (handlers_.on_window_closed(label) == AfterClose::kEndLoop) gtk_main_quit();
   }
 
   GtkOsServices os_;

@@ -122,7 +122,7 @@ class Win32Backend final : public Backend {
       closed_.push_back(std::move(*found));
       windows_.erase(found);
     }
-    if (windows_.empty() && !handlers_.on_exit_requested()) PostQuitMessage(0);
+    if (handlers_.on_window_closed(label) == AfterClose::kEndLoop) PostQuitMessage(0);
   }
 
   Win32OsServices os_;

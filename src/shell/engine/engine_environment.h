@@ -3,6 +3,7 @@
 // settings. Plain data and functions, independent of any engine.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ inline constexpr platform::NewWindowPolicy kNewWindowPolicy =
     platform::NewWindowPolicy::kOpenNothing;
 inline constexpr platform::PageClosePolicy kPageClosePolicy =
     platform::PageClosePolicy::kDropWebView;
+
+// What the web view does when an engine process fails, with the one line
+// it writes about it: a new web view after the browser process, a reload
+// after the page's process ended or hung; the engine brings back the others
+// itself.
+platform::ProcessFailureAnswer process_failure_answer(platform::EngineProcessFailure failure,
+                                                      std::int32_t engine_kind);
 
 // Window keys that shape the engine's settings.
 struct WebKeys {

@@ -9,6 +9,7 @@
 #include "context/application_context.h"
 #include "shell/engine/engine_environment.h"
 #include "shell/runtime/freed_memory_release.h"
+#include "shell/runtime/open_windows.h"
 #include "shell/runtime/window_creation.h"
 #include "support/z85/z85.h"
 
@@ -99,6 +100,8 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
   }
   WindowFactory windows(backend, context, state_->modules, **page_bridge);
   SetupHook hook = std::exchange(state_->setup_hook, nullptr);
+  // The program's run-event handling never cancels an exit request.
+  OpenWindows open_windows([] { return false; });
 
   platform::LoopHandlers handlers;
   handlers.on_ready = [&]() -> Status {
@@ -111,8 +114,16 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
               engine::missing_runtime_dialog(engine::native_engine_runtime()));
           return make_error("runtime error: " + std::string(engine::kMissingRuntimeError));
         }
-        if (auto created = windows.create(definition); !created) return created;
+        open_windows.opened(definition.label);
+        if (auto created = windows.create(definition); !created) {
+          // Closed by the user while its web view was starting: no failure.
+          if (!open_windows.is_open(definition.label)) continue;
+          open_windows.forget(definition.label);
+          return created;
+        }
       }
+      // Every window closed while starting: the loop ends normally.
+      if (open_windows.ending()) return {};
       if (auto assets = context.assets->setup(app); !assets) return assets;
       if (hook == nullptr) return {};
       return std::exchange(hook, nullptr)(app);
@@ -120,8 +131,9 @@ Expected<void, StartFailure> ShellBuilder::start(context::ApplicationContext con
     if (!ready) return make_error("Failed to setup app: " + ready.error().message);
     return {};
   };
-  // The program's run-event handling never cancels an exit request.
-  handlers.on_exit_requested = [] { return false; };
+  handlers.on_window_closed = [&open_windows](std::string_view label) {
+    return open_windows.closed(label);
+  };
 
   if (auto ran = backend.run(std::move(handlers)); !ran) {
     return Unexpected(StartFailure{StartFailure::Stage::kSetup, ran.error().message});

@@ -71,6 +71,7 @@ Status WindowFactory::create(const window::WindowDefinition& definition) {
   webview.drag_drop_enabled = definition.drag_drop_enabled;
   // The shell's own drag events; nothing in this program listens to them.
   webview.on_drag = [](const platform::DragEvent&) {};
+  webview.on_process_failed = engine::process_failure_answer;
 
   const auto form = backend_.custom_scheme_form();
   const std::string window_origin =

@@ -386,10 +386,11 @@ Status LoopbackBackend::run(platform::LoopHandlers handlers) {
     if (watched[1].revents != 0) accept_connection();
     if (watched[0].revents != 0) serving = read_driver();
   }
-  // The user closed the window: no window is left.
+  // The user closed the window.
+  const std::string label = window_ ? window_->label() : std::string();
   window_.reset();
-  if (handlers.on_exit_requested && handlers.on_exit_requested()) {
-    return make_error("the exit was cancelled, but the test host has nothing left to serve");
+  if (handlers.on_window_closed(label) != platform::AfterClose::kEndLoop) {
+    return make_error("the loop was not ended, but the test host has nothing left to serve");
   }
   return {};
 }

@@ -30,6 +30,7 @@
 
 #include "platform/gtk/gtk_backend.h"
 #include "shell/engine/engine_environment.h"
+#include "shell/runtime/open_windows.h"
 // Last: Xlib defines Status as a macro, so below it the project's type is
 // written out as Expected<void>.
 #include <gdk/gdkx.h>
@@ -230,14 +231,19 @@ int run(int argc, char** argv) {
   }
   g_unix_signal_add(SIGHUP, start_pinch, nullptr);
   g_unix_signal_add(SIGUSR2, start_pinch, GINT_TO_POINTER(1));
+  // Like the client, the probe never cancels the exit request.
+  runtime::OpenWindows open_windows([] { return false; });
   platform::LoopHandlers handlers;
   handlers.on_ready = [&]() -> Expected<void> {
     auto created = backend->create_window(window, std::move(webview));
     if (!created) return Unexpected(created.error());
+    open_windows.opened((*created)->label());
     say("ready");
     return {};
   };
-  handlers.on_exit_requested = [] { return false; };
+  handlers.on_window_closed = [&open_windows](std::string_view label) {
+    return open_windows.closed(label);
+  };
   if (auto ran = backend->run(std::move(handlers)); !ran) {
     std::fprintf(stderr, "webview_probe: %s\n", ran.error().message.c_str());
     return 1;

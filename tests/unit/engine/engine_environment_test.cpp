@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -238,6 +239,37 @@ TEST(MissingRuntimeDialog, TextAndLinkPerRuntime) {
     const auto at = dialog.text.find(dialog.link_placeholder);
     ASSERT_NE(at, std::string::npos) << c.text;
     EXPECT_EQ(dialog.text.find(dialog.link_placeholder, at + 1), std::string::npos) << c.text;
+  }
+}
+
+// Each engine process failure with the recovery and the one line written
+// about it, as the README's Windows notes describe them; the engine's own
+// kind numbers appear only in the line of the kinds it recovers itself.
+TEST(ProcessFailure, ActionAndLinePerFailure) {
+  using platform::EngineProcessFailure;
+  using platform::ProcessFailureAction;
+  struct Case {
+    EngineProcessFailure failure;
+    std::int32_t engine_kind;
+    ProcessFailureAction action;
+    const char* line;
+  };
+  const Case cases[] = {
+      {EngineProcessFailure::kBrowserExited, 0, ProcessFailureAction::kMakeWebViewAgain,
+       "velmora: the engine's browser process ended; making the web view again"},
+      {EngineProcessFailure::kPageExited, 1, ProcessFailureAction::kReload,
+       "velmora: the page's process ended; reloading the page"},
+      {EngineProcessFailure::kPageUnresponsive, 2, ProcessFailureAction::kReload,
+       "velmora: the page stopped responding; reloading the page"},
+      {EngineProcessFailure::kOther, 3, ProcessFailureAction::kNothing,
+       "velmora: an engine process ended (kind 3); the engine recovers by itself"},
+      {EngineProcessFailure::kOther, 9, ProcessFailureAction::kNothing,
+       "velmora: an engine process ended (kind 9); the engine recovers by itself"},
+  };
+  for (const Case& c : cases) {
+    const platform::ProcessFailureAnswer answer = process_failure_answer(c.failure, c.engine_kind);
+    EXPECT_EQ(answer.action, c.action) << c.line;
+    EXPECT_EQ(answer.line, c.line);
   }
 }
 

@@ -48,8 +48,8 @@ TEST(Startup, OpensTheMainWindowThenRunsTheHookOnceAndEndsCleanly) {
   // Closing the last window raised an exit request, which the program
   // left uncancelled, so the loop ended there.
   EXPECT_LT(position(journal, "closed:main"), journal.size());
-  const std::vector<std::string> ending(journal.end() - 3, journal.end());
-  EXPECT_EQ(ending, (std::vector<std::string>{"closed:main", "exit-requested", "loop-ended"}));
+  const std::vector<std::string> ending(journal.end() - 2, journal.end());
+  EXPECT_EQ(ending, (std::vector<std::string>{"closed:main", "loop-ended"}));
 }
 
 TEST(Startup, EngineEnvironmentFollowsTheConfiguration) {
@@ -295,6 +295,16 @@ TEST(Startup, FailuresReportWhatFailed) {
     c.arrange(*f.fake);
     EXPECT_EQ(run_with(std::move(f.backend), good_context()), c.report) << c.name;
   }
+}
+
+// The user closes the window before its web view is ready: the normal end,
+// without the set-up hook.
+TEST(Startup, ClosingTheWindowWhileItStartsEndsNormally) {
+  Fixture f;
+  f.fake->close_while_creating = true;
+  EXPECT_EQ(run_with(std::move(f.backend), good_context()), std::nullopt);
+  EXPECT_EQ(f.journal, (std::vector<std::string>{"initialize", "ready", "window:main",
+                                                 "closed:main", "ready-done", "loop-ended"}));
 }
 
 TEST(Startup, MissingRuntimeShowsTheDialogOnceAndOpensNoWindow) {

@@ -530,26 +530,33 @@ Status EngineWebView::watch_processes() {
 
 void EngineWebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-  if (FAILED(args->get_ProcessFailedKind(&kind))) return;
+  if (FAILED(args->get_ProcessFailedKind(&kind)) || !attributes_.on_process_failed) return;
+  EngineProcessFailure failure = EngineProcessFailure::kOther;
   switch (kind) {
     case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
-      // The engine closed the web view: a new one, once this handler is
-      // done.
-      write_line("velmora: the engine's browser process ended; making the web view again");
-      PostMessageW(hwnd(), kMakeAgain, 0, 0);
+      failure = EngineProcessFailure::kBrowserExited;
       break;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
-      write_line("velmora: the page's process ended; reloading the page");
-      if (webview_) webview_->Reload();
+      failure = EngineProcessFailure::kPageExited;
       break;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
-      write_line("velmora: the page stopped responding; reloading the page");
-      if (webview_) webview_->Reload();
+      failure = EngineProcessFailure::kPageUnresponsive;
       break;
     default:
-      // Frames, helpers and the GPU process the engine brings back itself.
-      write_line("velmora: an engine process ended (kind " + std::to_string(kind) +
-                 "); the engine recovers by itself");
+      break;
+  }
+  const ProcessFailureAnswer answer = attributes_.on_process_failed(failure, kind);
+  if (!answer.line.empty()) write_line(answer.line);
+  switch (answer.action) {
+    case ProcessFailureAction::kMakeWebViewAgain:
+      // The engine closed the web view: a new one, once this handler is
+      // done.
+      PostMessageW(hwnd(), kMakeAgain, 0, 0);
+      break;
+    case ProcessFailureAction::kReload:
+      if (webview_) webview_->Reload();
+      break;
+    case ProcessFailureAction::kNothing:
       break;
   }
 }
