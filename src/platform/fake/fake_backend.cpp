@@ -102,9 +102,11 @@ void FakeBackend::close_window(std::string_view label) {
   auto found = std::find_if(windows_.begin(), windows_.end(),
                             [&](const auto& window) { return window->label() == label; });
   if (found == windows_.end()) return;
-  journal.push_back("closed:" + std::string(label));
+  // `label` may be the closed window's own, which the erase frees.
+  const std::string closed(label);
+  journal.push_back("closed:" + closed);
   windows_.erase(found);
-  if (handlers_.on_window_closed(label) == AfterClose::kEndLoop) loop_ended_ = true;
+  if (handlers_.on_window_closed(closed) == AfterClose::kEndLoop) loop_ended_ = true;
 }
 
 }  // namespace velmora::platform::fake
