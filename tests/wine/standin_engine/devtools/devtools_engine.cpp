@@ -694,11 +694,13 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
     token->value = 2;
     return S_OK;
   }
-  // The browser's processes are not this library's to end on cue; the
-  // registration is kept, and no failure is ever raised.
+  // The browser does report a page's crash (Inspector.targetCrashed), but
+  // this mode does not turn it into ProcessFailed: the registration is
+  // taken and logged as not followed, and no failure is ever raised (the
+  // other mode raises each kind on cue).
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* /*h*/,
                                               EventRegistrationToken* token) override {
-    no_equivalent("add_ProcessFailed");
+    log({{"call", "add_ProcessFailed"}, {"followed", false}});
     token->value = 7;
     return S_OK;
   }
