@@ -229,8 +229,10 @@ enum class EngineProcessFailure : std::uint8_t {
 // What the backend does about an engine process failure.
 enum class ProcessFailureAction : std::uint8_t {
   kNothing,
-  kReload,            // reloads the page shown
-  kMakeWebViewAgain,  // a new web view in the same window, made as the first
+  kReload,  // reloads the page shown
+  // A new web view in the same window, made as the first; where that
+  // fails, the event loop ends with the failure.
+  kMakeWebViewAgain,
 };
 
 struct ProcessFailureAnswer {

@@ -648,6 +648,16 @@ class EngineBinding(WineTestCase):
         self.close_window()
         self.assertEqual(run.exit_code(), 0, run.report())
 
+    def test_web_view_that_cannot_be_made_again_is_a_fatal_stop(self):
+        run = StandInRun(self)
+        run.wait_for(lambda e: e.get("call") == "Navigate", "the navigation")
+        run.cue({"cue": "process-failed", "kind": 0, "restart": "fails"})
+        code = run.exit_code()
+        report = run.report()
+        self.assertEqual(code, 101, report)
+        self.assertIn('cannot make the web view "main" again after the engine closed it: '
+                      "cannot create the WebView2 environment", report)
+
     def test_silent_engine_is_a_fatal_stop_naming_the_step(self):
         bound = int(os.environ["VELMORA_TEST_ENGINE_ANSWER_BOUND"])
         for silent, step in [("environment", "create the WebView2 environment"),
@@ -704,6 +714,7 @@ class EngineBindingAtScale(EngineBinding):
     test_engine_process_failures_are_recovered_as_documented = None
     test_silent_engine_is_a_fatal_stop_naming_the_step = None
     test_closing_the_window_while_the_engine_starts_ends_normally = None
+    test_web_view_that_cannot_be_made_again_is_a_fatal_stop = None
 
     def test_window_at_a_scale_of_one_and_a_half(self):
         run = StandInRun(self)

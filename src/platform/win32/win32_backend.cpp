@@ -65,7 +65,14 @@ class Win32Backend final : public Backend {
     }
     // On screen at once, as the attributes say, while the engine starts.
     (*window)->show();
-    if (auto attached = (*window)->attach(*engine_, std::move(webview)); !attached) {
+    // A web view the engine closed and that cannot be made again ends the
+    // loop with that failure, as the core's start-up failures do.
+    auto on_lost = [this, label = attributes.label](Error lost) {
+      end_loop_with(Error{"cannot make the web view \"" + label +
+                          "\" again after the engine closed it: " + lost.message});
+    };
+    if (auto attached = (*window)->attach(*engine_, std::move(webview), std::move(on_lost));
+        !attached) {
       return make_error("cannot create the web view \"" + attributes.label +
                         "\": " + attached.error().message);
     }
@@ -107,10 +114,13 @@ class Win32Backend final : public Backend {
 
  private:
   void on_ready() {
-    if (auto ready = handlers_.on_ready(); !ready) {
-      result_ = ready;
-      PostQuitMessage(0);
-    }
+    if (auto ready = handlers_.on_ready(); !ready) end_loop_with(ready.error());
+  }
+
+  void end_loop_with(Error error) {
+    if (!result_) return;  // the first failure is the one reported
+    result_ = Unexpected(std::move(error));
+    PostQuitMessage(0);
   }
 
   void on_window_destroyed(const std::string& label) {

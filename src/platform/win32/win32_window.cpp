@@ -137,10 +137,11 @@ Status Win32Window::set_title(std::string_view title) {
   return {};
 }
 
-Status Win32Window::attach(const LoadedEngine& engine, WebViewAttributes webview) {
-  auto content = wv2::EngineWebView::create(engine, hwnd(), std::move(webview), [window = hwnd()] {
-    PostMessageW(window, kDropContent, 0, 0);
-  });
+Status Win32Window::attach(const LoadedEngine& engine, WebViewAttributes webview,
+                           std::function<void(Error)> on_lost) {
+  auto content = wv2::EngineWebView::create(
+      engine, hwnd(), std::move(webview),
+      [window = hwnd()] { PostMessageW(window, kDropContent, 0, 0); }, std::move(on_lost));
   if (!content) return Unexpected(content.error());
   content_ = *std::move(content);
   // Activated while the engine was starting: the page gets the keys now.

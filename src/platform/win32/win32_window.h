@@ -36,8 +36,10 @@ class Win32Window final : public Window, private BaseWindow {
   Status set_title(std::string_view title) override;
   WebView* webview() override { return content_.get(); }
 
-  // Hosts the engine's web view in the client area.
-  Status attach(const LoadedEngine& engine, WebViewAttributes webview);
+  // Hosts the engine's web view in the client area. `on_lost` runs when the
+  // engine closed the web view and it cannot be made again.
+  Status attach(const LoadedEngine& engine, WebViewAttributes webview,
+                std::function<void(Error)> on_lost);
   void show();
   HWND handle() const { return hwnd(); }
 

@@ -30,7 +30,8 @@
 // lists completions it never calls ("environment", "controller", "script").
 //
 // Like the engine, it raises ProcessFailed on cue: after the browser process
-// ended, the controller and the web view are closed and answer nothing more.
+// ended, the controller and the web view are closed and answer nothing more;
+// with "restart": "fails", the next environment creation fails.
 //
 // With VELMORA_STANDIN_DEVTOOLS naming a browser's DevTools endpoint, a real
 // browser answers instead (devtools/).
@@ -106,6 +107,12 @@ std::string loaded_from() {
 std::string environment_variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+// Set by a browser-process failure whose restart the test makes fail.
+bool& fail_next_environment() {
+  static bool fail = false;
+  return fail;
 }
 
 void log(json entry) {
@@ -804,6 +811,8 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
     const int kind = cue.value("kind", 0);
     ComPtr<ICoreWebView2ProcessFailedEventHandler> handler = on_process_failed_;
     if (kind == 0) {
+      // A browser that cannot be started again (its runtime removed, say).
+      if (cue.value("restart", "") == "fails") fail_next_environment() = true;
       closed_ = true;
       release_handlers();
       if (on_browser_exit_) std::exchange(on_browser_exit_, nullptr)();
@@ -1469,7 +1478,8 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
   if (created == nullptr) return E_POINTER;
   SetTimer(later_window(), kCueTimer, 100, nullptr);
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(created);
-  const bool fail = environment_variable("VELMORA_STANDIN_FAIL") == "environment";
+  const bool fail = environment_variable("VELMORA_STANDIN_FAIL") == "environment" ||
+                    std::exchange(fail_next_environment(), false);
   if (silent("environment")) return S_OK;
   later([held, fail] {
     if (fail) {

@@ -246,16 +246,20 @@ void apply_setting(ICoreWebView2Settings* settings, const EngineSettingValue& va
 }  // namespace
 
 EngineWebView::EngineWebView(const LoadedEngine& engine, WebViewAttributes attributes,
-                             std::function<void()> on_page_close)
+                             std::function<void()> on_page_close,
+                             std::function<void(Error)> on_lost)
     : engine_(engine),
       attributes_(std::move(attributes)),
-      on_page_close_(std::move(on_page_close)) {}
+      on_page_close_(std::move(on_page_close)),
+      on_lost_(std::move(on_lost)) {}
 
-Expected<std::unique_ptr<EngineWebView>> EngineWebView::create(
-    const LoadedEngine& engine, HWND parent, WebViewAttributes attributes,
-    std::function<void()> on_page_close) {
-  std::unique_ptr<EngineWebView> view(
-      new EngineWebView(engine, std::move(attributes), std::move(on_page_close)));
+Expected<std::unique_ptr<EngineWebView>> EngineWebView::create(const LoadedEngine& engine,
+                                                               HWND parent,
+                                                               WebViewAttributes attributes,
+                                                               std::function<void()> on_page_close,
+                                                               std::function<void(Error)> on_lost) {
+  std::unique_ptr<EngineWebView> view(new EngineWebView(
+      engine, std::move(attributes), std::move(on_page_close), std::move(on_lost)));
   RECT client{};
   GetClientRect(parent, &client);
   if (auto made = view->BaseWindow::create(kHostClass, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
@@ -564,7 +568,8 @@ void EngineWebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args)
 void EngineWebView::recreate() {
   release_engine();
   if (auto started = start(); !started) {
-    write_line("velmora: cannot make the web view again: " + started.error().message);
+    release_engine();
+    if (on_lost_) on_lost_(started.error());
     return;
   }
   if (GetActiveWindow() == GetAncestor(hwnd(), GA_ROOT)) focus();

@@ -30,11 +30,14 @@ class EngineWebView final : public WebView, private BaseWindow {
   // messages keep flowing. A failure names the step that failed.
   // `on_page_close` runs when the page asks to close its window and the
   // core drops the web view then; it must not destroy this object at once.
+  // `on_lost` runs when the web view, closed by the engine, cannot be made
+  // again; the window is empty from then on.
   // Each wait for the engine ends after engine_answer_bound() without an
   // answer, naming the step.
   static Expected<std::unique_ptr<EngineWebView>> create(const LoadedEngine& engine, HWND parent,
                                                          WebViewAttributes attributes,
-                                                         std::function<void()> on_page_close);
+                                                         std::function<void()> on_page_close,
+                                                         std::function<void(Error)> on_lost);
   ~EngineWebView() override;
 
   const std::string& label() const override { return attributes_.label; }
@@ -57,7 +60,7 @@ class EngineWebView final : public WebView, private BaseWindow {
  private:
   friend class ResourceAnswer;
   EngineWebView(const LoadedEngine& engine, WebViewAttributes attributes,
-                std::function<void()> on_page_close);
+                std::function<void()> on_page_close, std::function<void(Error)> on_lost);
   // Every step from the environment to the navigation, in the host window.
   Status start();
   // Lets go of the engine's objects, the host window staying.
@@ -88,6 +91,7 @@ class EngineWebView final : public WebView, private BaseWindow {
   LoadedEngine engine_;
   WebViewAttributes attributes_;
   std::function<void()> on_page_close_;
+  std::function<void(Error)> on_lost_;
   bool minimised_ = false;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
