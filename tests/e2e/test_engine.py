@@ -1,13 +1,19 @@
 """What the web engine does with the page: a persistent profile, no new
 windows, a window.close() that leaves the process running, the user's
-language, and media that start with sound without a gesture."""
+language, media that start with sound without a gesture, and a page whose
+process ended shown again."""
 
+import os
+import signal
 import time
 import unittest
 
+from harness import procs
 from harness.testcase import ClientTestCase
 
 IDENTIFIER = "com.zorvan.capsule"
+WEB_PROCESS = "WebKitWebProces"  # the engine's page process, as /proc cuts its name
+RELOAD_LINE = "the page's process ended; reloading the page"
 GRACE = 3.0  # seconds given to something that must not happen, before looking
 
 
@@ -66,6 +72,20 @@ class Engine(ClientTestCase):
         self.assertEqual((report["result"], report.get("error")), ("resolved", None), report)
         self.assertEqual((report["muted"], report["volume"], report["paused"]), (False, 1, False))
         self.assertIn("/t/tone.wav", [r["path"] for r in self.webapp.requests.since(self.requests_mark)])
+        self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
+
+    def test_a_page_whose_process_ended_is_loaded_again(self):
+        client, window = self.run_page("/t/first")
+        pages = [pid for pid in procs.descendants(client.pid)
+                 if procs.command_name(pid) == WEB_PROCESS]
+        self.assertTrue(pages, f"no {WEB_PROCESS} below the client" + client.describe())
+        mark = self.webapp.reports.last_seq
+        for pid in pages:
+            os.kill(pid, signal.SIGKILL)
+        # A new page process shows the page again, and the line says why, once.
+        self.wait_for_report("loaded", client, since=mark)
+        self.assertEqual(client.output()[1].count(RELOAD_LINE), 1, client.describe())
+        self.assertTrue(client.running(), "the client ended with its page process" + client.describe())
         self.assertEqual(self.close_and_wait(client, window), 0, client.describe())
 
     def test_the_page_gets_the_users_language(self):

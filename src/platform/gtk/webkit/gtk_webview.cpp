@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace velmora::platform::gtk {
@@ -86,6 +87,11 @@ struct HeldReply {
   WebKitScriptMessageReply* reply;
   GObjectPtr<JSCContext> context;
 };
+
+void on_web_process_terminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
+                               gpointer self) {
+  static_cast<GtkWebViewHost*>(self)->web_process_ended(reason);
+}
 
 // NewWindowPolicy::kOpenNothing: no web view is given to the request.
 GtkWidget* open_nothing(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
@@ -173,6 +179,9 @@ void GtkWebViewHost::connect_events() {
     g_signal_connect(view_, "create", G_CALLBACK(open_nothing), this);
   }
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  if (attributes_.on_process_failed) {
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  }
   if (attributes_.page_close == PageClosePolicy::kDropWebView) {
     g_signal_connect(view_, "close", G_CALLBACK(drop_web_view), this);
   }
@@ -180,6 +189,29 @@ void GtkWebViewHost::connect_events() {
 
 void GtkWebViewHost::close_by_page() {
   if (on_page_close_) on_page_close_();
+}
+
+void GtkWebViewHost::web_process_ended(WebKitWebProcessTerminationReason reason) {
+  // WebKit has no browser process of its own to lose: the page's process
+  // is the one that ends, crashed or over its memory limit.
+  const EngineProcessFailure failure = reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API
+                                           ? EngineProcessFailure::kOther
+                                           : EngineProcessFailure::kPageExited;
+  const ProcessFailureAnswer answer =
+      attributes_.on_process_failed(failure, static_cast<std::int32_t>(reason));
+  if (!answer.line.empty()) {
+    std::fprintf(stderr, "%s\n", answer.line.c_str());
+    std::fflush(stderr);
+  }
+  switch (answer.action) {
+    case ProcessFailureAction::kReload:
+    case ProcessFailureAction::kMakeWebViewAgain:
+      // The view stays; a reload starts a new web process for it.
+      webkit_web_view_reload(view_);
+      break;
+    case ProcessFailureAction::kNothing:
+      break;
+  }
 }
 
 void GtkWebViewHost::document_committed() {

@@ -42,6 +42,8 @@ class GtkWebViewHost final : public WebView {
   void deliver_message(JSCValue* value, WebKitScriptMessageReply* reply);
   // A new top-level document was committed.
   void document_committed();
+  // The page's web process ended; the core says what follows.
+  void web_process_ended(WebKitWebProcessTerminationReason reason);
   void close_by_page();
 
  private:
