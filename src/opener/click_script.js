@@ -1,6 +1,6 @@
 // Opens qualifying link clicks outside the web view through the opener's
 // open_url command instead of navigating or opening a new window.
-window.addEventListener('click', function (event) {
+function onClick(event) {
   if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
   var path = event.composedPath();
   var anchor = null;
@@ -17,4 +17,12 @@ window.addEventListener('click', function (event) {
   if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(url.protocol) === -1) return;
   event.preventDefault();
   window.__VELMORA_INTERNALS__.invoke('plugin:opener|open_url', { url: url });
-});
+}
+function listen() {
+  window.addEventListener('click', onClick);
+}
+listen();
+// The page's document.open() removes every listener of the window; the
+// document's children change with it, which an observer still sees. Adding
+// the same listener again adds nothing.
+new MutationObserver(listen).observe(document, { childList: true });

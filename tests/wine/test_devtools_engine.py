@@ -267,8 +267,26 @@ class DevToolsEngine(WineTestCase):
         typed = self.report("typed", run, value="Hallo Welt")
         self.assertEqual(typed["value"], "Hallo Welt")
 
+    def test_drag_region_press_after_document_open_is_taken_over(self):
+        # The page writes the drag page over itself (tests/webapp/pages/t/rewrite.js).
+        run = self.show("/t/drag-rewritten")
+        self.report("loaded", run, page="drag")
+        window = self.window_id()
+        self.display.run(["xdotool", "windowactivate", "--sync", window], check=False)
+        self.click_at(window, 100, 100)
+        press = self.report("press", run, target="region")
+        self.assertTrue(press["defaultPrevented"])
+        self.assertFalse(press["reachedDocument"])
+
     def test_link_click_with_target_blank_opens_nothing(self):
-        run = self.show(CLICKS["page"])
+        self.check_link_click_opens_nothing(CLICKS["page"])
+
+    def test_link_click_after_document_open_opens_nothing(self):
+        # The page writes the clicks page over itself.
+        self.check_link_click_opens_nothing("/t/clicks-rewritten")
+
+    def check_link_click_opens_nothing(self, page):
+        run = self.show(page)
         self.report("loaded", run, page="clicks")
         window = self.window_id()
         self.display.run(["xdotool", "windowactivate", "--sync", window], check=False)
