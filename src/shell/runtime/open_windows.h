@@ -29,7 +29,6 @@ class OpenWindows {
   bool is_open(std::string_view label) const;
   // Whether the loop was told to end.
   bool ending() const { return ending_; }
-  const std::vector<std::string>& labels() const { return labels_; }
 
  private:
   std::function<bool()> cancel_exit_;

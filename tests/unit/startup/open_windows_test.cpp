@@ -90,7 +90,7 @@ TEST_P(LoopEnd, FollowsTheOpenWindows) {
   EXPECT_EQ(exit_requests, c.exit_requests);
   EXPECT_EQ(ran.has_value(), c.loop_ended);
   EXPECT_EQ(!backend.journal.empty() && backend.journal.back() == "loop-ended", c.loop_ended);
-  EXPECT_TRUE(open_windows.labels().empty());
+  for (const auto& label : c.windows) EXPECT_FALSE(open_windows.is_open(label)) << label;
 }
 
 std::string case_name(const testing::TestParamInfo<LoopEndCase>& param) { return param.param.name; }
