@@ -13,6 +13,7 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -22,7 +23,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from test_engine_binding import StandInRun, install_standin
+from test_engine_binding import StandInRun, install_standin, press_close
 from test_missing_runtime import WineTestCase, procs
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "e2e"))
@@ -304,6 +305,47 @@ class DevToolsEngine(WineTestCase):
             f"http://{run.browser.endpoint}/json/list", timeout=10).read())
         self.assertEqual([p["url"] for p in pages if p["type"] == "page" and
                           "example.com" in p["url"]], [])
+
+    def renderers(self, browser):
+        """The pids of the browser's renderer processes."""
+        def is_renderer(pid):
+            try:
+                return b"--type=renderer" in pathlib.Path(f"/proc/{pid}/cmdline").read_bytes()
+            except OSError:
+                return False
+        return [pid for pid in procs.descendants(browser.process.pid) if is_renderer(pid)]
+
+    def test_page_whose_renderer_ended_is_loaded_again(self):
+        run = self.show("/t/first")
+        self.report("loaded", run, page="first")
+        self.mark = self.webapp.reports.last_seq
+        # The page's renderer is among them; the others (the start tab's, a
+        # spare one) belong to no web view.
+        renderers = self.renderers(run.browser)
+        self.assertTrue(renderers, "chromium has no renderer")
+        for pid in renderers:
+            os.kill(pid, signal.SIGKILL)
+        line = "the page's process ended; reloading the page"
+        self.assertTrue(procs.wait_until(lambda: line in run.report(), REPORT_LIMIT),
+                        f"{run.report()}; log: {run.entries()[-20:]}")
+        # Reloaded in a new renderer, once, and still running.
+        self.report("loaded", run, page="first")
+        self.assertEqual(run.report().count(line), 1, run.report())
+        self.assertIsNone(run.process.poll(), run.report())
+        press_close(self.display)
+        self.assertEqual(run.exit_code(), 0, run.report())
+
+    def test_browser_that_went_away_is_a_fatal_stop(self):
+        run = self.show("/t/first")
+        self.report("loaded", run, page="first")
+        # The web view is made again in a new environment, whose connection
+        # to the ended browser fails.
+        os.kill(run.browser.process.pid, signal.SIGKILL)
+        code = run.exit_code()
+        report = run.report()
+        self.assertEqual(code, 101, f"{report}; log: {run.entries()[-20:]}")
+        self.assertIn('cannot make the web view "main" again after the engine closed it: '
+                      "cannot create the WebView2 environment", report)
 
 
 if __name__ == "__main__":

@@ -116,6 +116,13 @@ class StandInRun:
             self.case.fail("velmora.exe did not end")
 
 
+def press_close(display):
+    """Closes velmora.exe's window as a person would, with Alt+F4."""
+    window = display.run(["xdotool", "search", "--name", "^Velmora$"]).split()[0]
+    display.run(["xdotool", "windowactivate", "--sync", window], check=False)
+    display.run(["xdotool", "key", "alt+F4"])
+
+
 class NetworkWatch:
     """A local port standing for the network: the stand-in connects to it
     with every request that leaves the engine unanswered."""
@@ -177,9 +184,7 @@ class EngineBinding(WineTestCase):
                 for line in result.stdout.splitlines()}
 
     def close_window(self):
-        window = self.display.run(["xdotool", "search", "--name", "^Velmora$"]).split()[0]
-        self.display.run(["xdotool", "windowactivate", "--sync", window], check=False)
-        self.display.run(["xdotool", "key", "alt+F4"])
+        press_close(self.display)
 
     def test_engine_calls_window_answers_and_exit(self):
         run = StandInRun(self)

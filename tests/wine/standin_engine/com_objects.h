@@ -1,5 +1,6 @@
 // Making the stand-in engine's reference-counted objects and handing them
-// out through [out] parameters.
+// out through [out] parameters, and the event arguments both of its modes
+// raise.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "platform/win32/webview2/com.h"
+#include "platform/win32/webview2/webview2.h"
 
 namespace velmora::standin {
 
@@ -24,5 +26,21 @@ HRESULT give(const platform::win32::wv2::ComPtr<T>& object, Interface** out) {
   (*out)->AddRef();
   return S_OK;
 }
+
+// ProcessFailed's arguments: the failed process's kind, all the first
+// version of the interface has.
+class ProcessFailedArgs final : public platform::win32::wv2::ComObject<
+                                    platform::win32::wv2::ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit ProcessFailedArgs(int kind) : kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE
+  get_ProcessFailedKind(platform::win32::wv2::COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = static_cast<platform::win32::wv2::COREWEBVIEW2_PROCESS_FAILED_KIND>(kind_);
+    return S_OK;
+  }
+
+ private:
+  int kind_;
+};
 
 }  // namespace velmora::standin

@@ -192,6 +192,7 @@ using standin::OleObject;
 
 using standin::give;
 using standin::make;
+using standin::ProcessFailedArgs;
 
 json rect_json(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
@@ -617,22 +618,6 @@ class ContentLoadingArgs final
     return IsEqualIID(iid, ICoreWebView2ContentLoadingEventArgs::kIid);
   }
   UINT64 navigation_;
-};
-
-class ProcessFailedArgs final
-    : public Object<ICoreWebView2ProcessFailedEventArgs_Stub<ICoreWebView2ProcessFailedEventArgs>> {
- public:
-  explicit ProcessFailedArgs(int kind) : kind_(kind) {}
-  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
-    *kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind_);
-    return S_OK;
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2ProcessFailedEventArgs::kIid);
-  }
-  int kind_;
 };
 
 // ---- the engine's own drop target on its window ----------------------------

@@ -34,6 +34,12 @@ bool CdpClient::connect(const std::string& endpoint, std::string& failure) {
     failure = "the DevTools endpoint \"" + endpoint + "\" is no loopback host:port";
     return false;
   }
+  // Connecting again after the browser went away: the old reader has
+  // ended with its connection.
+  if (reader_.joinable()) {
+    socket_.close();
+    reader_.join();
+  }
   const auto version = http_get(*parsed, "/json/version", failure);
   if (!version) return false;
   const json described = json::parse(*version, nullptr, false);

@@ -68,6 +68,7 @@ HRESULT not_implemented(const char* method) {
 
 using standin::give;
 using standin::make;
+using standin::ProcessFailedArgs;
 
 bool any_of_iids(REFIID iid, std::initializer_list<const IID*> known) {
   for (const IID* one : known) {
@@ -607,6 +608,8 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
     browser().send("Runtime.addBinding", {{"name", kBinding}}, session);
     browser().send("Page.enable", json::object(), session);
     browser().send("Runtime.enable", json::object(), session);
+    // Brings Inspector.targetCrashed when the page's renderer ends.
+    if (session == page_session_) browser().send("Inspector.enable", json::object(), session);
     browser().send("Page.addScriptToEvaluateOnNewDocument", {{"source", kWebMessageStandIn}},
                    session);
     for (const std::string& script : scripts_) {
@@ -639,13 +642,15 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    log({{"call", "Navigate"}, {"uri", text_of(uri)}, {"closed", closed_}});
+    if (closed_) return E_UNEXPECTED;
     source_ = text_of(uri);
-    log({{"call", "Navigate"}, {"uri", source_}});
     send("Page.navigate", {{"url", source_}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
-    log({{"call", "Reload"}});
+    log({{"call", "Reload"}, {"closed", closed_}});
+    if (closed_) return E_UNEXPECTED;
     send("Page.reload", json::object());
     return S_OK;
   }
@@ -694,16 +699,22 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
     token->value = 2;
     return S_OK;
   }
-  // The browser does report a page's crash (Inspector.targetCrashed), but
-  // this mode does not turn it into ProcessFailed: the registration is
-  // taken and logged as not followed, and no failure is ever raised (the
-  // other mode raises each kind on cue).
-  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* /*h*/,
+  // Raised for the page's renderer (Inspector.targetCrashed) and for the
+  // browser (its DevTools connection closed); the browser's other
+  // processes are not watched.
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                               EventRegistrationToken* token) override {
-    log({{"call", "add_ProcessFailed"}, {"followed", false}});
+    log({{"call", "add_ProcessFailed"}, {"followed", true}});
+    on_process_failed_ = ComPtr<ICoreWebView2ProcessFailedEventHandler>(h);
     token->value = 7;
     return S_OK;
   }
+  // The browser went away and took the web view with it: closed, its
+  // handlers gone and its controller closed before the event, as the
+  // engine does.
+  void browser_exited();
+  // What the controller does when the browser goes away.
+  void on_browser_exit(std::function<void()> then) { on_browser_exit_ = std::move(then); }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
       ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
     on_resource_ = ComPtr<ICoreWebView2WebResourceRequestedEventHandler>(h);
@@ -753,6 +764,7 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
   void release_handlers() {
     for (auto& [id, frame] : frames_) frame->destroy();
     frames_.clear();
+    on_process_failed_.reset();
     on_message_.reset();
     on_new_window_.reset();
     on_resource_.reset();
@@ -796,6 +808,14 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
   void request_paused(const json& parameters, const std::string& session);
   void binding_called(const json& parameters, const std::string& session);
   void target_created(const json& info);
+  void process_failed(const ComPtr<ICoreWebView2ProcessFailedEventHandler>& handler,
+                      COREWEBVIEW2_PROCESS_FAILED_KIND kind, const char* cause) {
+    log({{"event", "process-failed"},
+         {"kind", static_cast<int>(kind)},
+         {"cause", cause},
+         {"handled", static_cast<bool>(handler)}});
+    if (handler) handler->Invoke(this, make<ProcessFailedArgs>(kind).get());
+  }
 
   std::string target_;
   std::string page_session_;
@@ -815,7 +835,10 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
   ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content_loading_;
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> on_close_;
   ComPtr<ICoreWebView2FrameCreatedEventHandler> on_frame_created_;
+  ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed_;
   std::function<void(const json&)> on_screencast_;
+  std::function<void()> on_browser_exit_;
+  bool closed_ = false;
 };
 
 void WebView::event(const std::string& method, const json& parameters, const std::string& session) {
@@ -826,7 +849,12 @@ void WebView::event(const std::string& method, const json& parameters, const std
     return;
   }
   if (session.empty() || !sessions_.contains(session)) return;
-  if (method == "Target.attachedToTarget") {
+  if (method == "Inspector.targetCrashed" && session == page_session_) {
+    // The browser has put its crash page in; the handler's Reload loads
+    // the page again in a new renderer.
+    process_failed(on_process_failed_, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                   "Inspector.targetCrashed");
+  } else if (method == "Target.attachedToTarget") {
     const json& info = parameters["targetInfo"];
     const std::string child = parameters.value("sessionId", "");
     log({{"event", "attached"}, {"type", info.value("type", "")}, {"url", info.value("url", "")}});
@@ -928,6 +956,17 @@ ComPtr<WebView>& the_web_view() {
   return view;
 }
 
+void WebView::browser_exited() {
+  const ComPtr<WebView> self(this);
+  const ComPtr<ICoreWebView2ProcessFailedEventHandler> handler = on_process_failed_;
+  closed_ = true;
+  release_handlers();
+  if (on_browser_exit_) std::exchange(on_browser_exit_, nullptr)();
+  if (the_web_view().get() == this) the_web_view().reset();
+  process_failed(handler, COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+                 "devtools-closed");
+}
+
 // ---- the controller ---------------------------------------------------------------
 
 class Controller final : public ComObject<ICoreWebView2Controller_Stub<ICoreWebView2Controller>> {
@@ -938,8 +977,16 @@ class Controller final : public ComObject<ICoreWebView2Controller_Stub<ICoreWebV
           view->send(method, std::move(parameters));
         }) {
     view_->on_screencast([this](const json& parameters) { content_.frame(parameters); });
+    view_->on_browser_exit([this] {
+      closed_ = true;
+      content_.close();
+      view_->on_screencast(nullptr);
+    });
   }
-  ~Controller() override { view_->on_screencast(nullptr); }
+  ~Controller() override {
+    view_->on_screencast(nullptr);
+    view_->on_browser_exit(nullptr);
+  }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
     log({{"call", "put_Bounds"},
          {"bounds", {bounds.left, bounds.top, bounds.right, bounds.bottom}}});
@@ -976,7 +1023,9 @@ class Controller final : public ComObject<ICoreWebView2Controller_Stub<ICoreWebV
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
-    log({{"call", "Close"}});
+    log({{"call", "Close"}, {"closed", closed_}});
+    if (closed_) return S_OK;
+    closed_ = true;
     content_.close();
     view_->on_screencast(nullptr);
     view_->release_handlers();
@@ -990,6 +1039,7 @@ class Controller final : public ComObject<ICoreWebView2Controller_Stub<ICoreWebV
   ComPtr<WebView> view_;
   ContentWindow content_;
   RECT bounds_{};
+  bool closed_ = false;
 };
 
 class ControllerOptions final
@@ -1083,7 +1133,11 @@ HRESULT start_environment(const std::string& endpoint,
             log({{"event", "devtools-event-failed"}, {"method", method}, {"what", failure.what()}});
           }
         });
-    browser().on_closed([] { log({{"event", "devtools-closed"}}); });
+    browser().on_closed([] {
+      ComPtr<WebView> view = the_web_view();
+      log({{"event", "devtools-closed"}, {"web_view_open", static_cast<bool>(view)}});
+      if (view) view->browser_exited();
+    });
     browser().on_failure([](const std::string& method, const json& error) {
       log({{"event", "devtools-failure"}, {"method", method}, {"error", error}});
     });

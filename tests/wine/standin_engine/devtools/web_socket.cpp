@@ -93,15 +93,24 @@ bool Connection::receive_head(std::string& head) {
   }
 }
 
+void Connection::limit_receive(DWORD limit_ms) {
+  setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limit_ms),
+             sizeof limit_ms);
+}
+
 void Connection::close() {
   if (socket_ != INVALID_SOCKET) {
     ::shutdown(socket_, SD_BOTH);
     ::closesocket(socket_);
     socket_ = INVALID_SOCKET;
   }
+  buffered_.clear();
 }
 
 namespace {
+
+// A live browser answers its endpoint's GET at once.
+constexpr DWORD kHttpAnswerLimitMs = 10000;
 
 std::size_t content_length(const std::string& head) {
   std::string lowered;
@@ -153,6 +162,9 @@ std::optional<std::string> http_get(const Endpoint& endpoint, const std::string&
                                     std::string& failure) {
   Connection connection;
   if (!connection.open(endpoint, failure)) return std::nullopt;
+  // A browser that went away may leave its port taking connections that no
+  // one answers: the caller waits on the UI thread, so not for ever.
+  connection.limit_receive(kHttpAnswerLimitMs);
   const std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + endpoint.host + ":" +
                               std::to_string(endpoint.port) + "\r\nConnection: close\r\n\r\n";
   std::string head;

@@ -38,6 +38,8 @@ class Connection {
   bool receive(std::size_t count, std::string& into);
   // Up to and including the first empty line ("\r\n\r\n").
   bool receive_head(std::string& head);
+  // Each receive fails after waiting `limit_ms` for the peer.
+  void limit_receive(DWORD limit_ms);
   void close();
 
  private:
