@@ -58,39 +58,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "com_objects.h"
 #include "devtools/devtools_engine.h"
 #include "ole_object.h"
+#include "platform/win32/text.h"
 #include "platform/win32/webview2/com.h"
 #include "platform/win32/webview2/webview2.h"
+#include "standin_common.h"
 
 namespace velmora::platform::win32::wv2 {
 namespace {
 
 using nlohmann::json;
+using namespace standin;  // NOLINT(google-build-using-namespace)
 
 // ---- the log ---------------------------------------------------------------
-
-std::string utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
-  return out;
-}
-
-std::wstring wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), length);
-  return out;
-}
-
-std::string text_or_null(LPCWSTR text) { return text == nullptr ? std::string() : utf8(text); }
 
 // The path this library was loaded from, as the loader named it.
 std::string loaded_from() {
@@ -101,12 +82,7 @@ std::string loaded_from() {
   std::wstring path(MAX_PATH, L'\0');
   const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
   path.resize(length);
-  return utf8(path);
-}
-
-std::string environment_variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
+  return to_utf8(path);
 }
 
 // Set by a browser-process failure whose restart the test makes fail.
@@ -115,16 +91,7 @@ bool& fail_next_environment() {
   return fail;
 }
 
-void log(json entry) {
-  static std::FILE* file = [] {
-    const std::string path = environment_variable("VELMORA_STANDIN_LOG");
-    return path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
-  }();
-  if (file == nullptr) return;
-  const std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fflush(file);
-}
+void log(json entry) { write_log(std::move(entry), LogMode::strict); }
 
 // Whether the test asked the stand-in not to offer `name`.
 bool withheld(std::string_view name) {
@@ -175,125 +142,33 @@ bool silent(std::string_view name) {
   return list.find("," + std::string(name) + ",") != std::string::npos;
 }
 
-HRESULT not_implemented(const char* method) {
-  log({{"call", method}, {"implemented", false}});
-  return E_NOTIMPL;
-}
-
-// ---- every method of every interface, answering E_NOTIMPL --------------------
-
-#include "interface_stubs.inc"
-
 // A reference-counted object of the client's own kind; classes whose
 // interface extends others answer for those too.
 template <class Stub>
 using Object = ComObject<Stub>;
-using standin::OleObject;
-
-using standin::give;
-using standin::make;
-using standin::ProcessFailedArgs;
 
 json rect_json(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
-// ---- later work: completions and cues arrive as window messages -------------
+// ---- cues arrive on a timer of the window later() posts to ------------------
 
-constexpr UINT kRunLater = WM_APP + 1;
 constexpr UINT_PTR kCueTimer = 1;
-
-LRESULT CALLBACK later_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-HWND later_window() {
-  static HWND window = [] {
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = later_procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = L"VelmoraStandInLater";
-    RegisterClassW(&window_class);
-    return CreateWindowW(L"VelmoraStandInLater", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
-  }();
-  return window;
-}
-
-// Runs `work` from the message loop, as the engine's completions come.
-void later(std::function<void()> work) {
-  PostMessageW(later_window(), kRunLater, 0,
-               reinterpret_cast<LPARAM>(new std::function<void()>(std::move(work))));
-}
 
 void poll_cues();
 
-LRESULT CALLBACK later_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == kRunLater) {
-    std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lparam));
-    (*work)();
-    return 0;
-  }
-  if (message == WM_TIMER && wparam == kCueTimer) {
-    poll_cues();
-    return 0;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
+void CALLBACK cue_timer(HWND, UINT, UINT_PTR, DWORD) { poll_cues(); }
 
 // ---- web resources ------------------------------------------------------------
-
-class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIterator_Stub<
-                                 ICoreWebView2HttpHeadersCollectionIterator>> {
- public:
-  explicit HeaderIterator(std::vector<std::pair<std::string, std::string>> headers)
-      : headers_(std::move(headers)) {}
-  HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override {
-    if (index_ >= headers_.size()) return E_FAIL;
-    *name = co_task_copy(wide(headers_[index_].first));
-    *value = co_task_copy(wide(headers_[index_].second));
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* has) override {
-    *has = index_ < headers_.size();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE MoveNext(BOOL* has) override {
-    if (index_ < headers_.size()) ++index_;
-    *has = index_ < headers_.size();
-    return S_OK;
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2HttpHeadersCollectionIterator::kIid);
-  }
-  std::vector<std::pair<std::string, std::string>> headers_;
-  std::size_t index_ = 0;
-};
-
-class RequestHeaders final
-    : public Object<ICoreWebView2HttpRequestHeaders_Stub<ICoreWebView2HttpRequestHeaders>> {
- public:
-  explicit RequestHeaders(std::vector<std::pair<std::string, std::string>> headers)
-      : headers_(std::move(headers)) {}
-  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** out) override {
-    return give(make<HeaderIterator>(headers_), out);
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2HttpRequestHeaders::kIid);
-  }
-  std::vector<std::pair<std::string, std::string>> headers_;
-};
 
 class Request final
     : public Object<ICoreWebView2WebResourceRequest_Stub<ICoreWebView2WebResourceRequest>> {
  public:
   explicit Request(const json& cue) : cue_(cue) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
-    *uri = co_task_copy(wide(cue_.value("uri", "")));
+    *uri = co_task_copy(to_wide(cue_.value("uri", "")));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
-    *method = co_task_copy(wide(cue_.value("method", "GET")));
+    *method = co_task_copy(to_wide(cue_.value("method", "GET")));
     return S_OK;
   }
   // No "body" in the cue: the request has no content stream at all.
@@ -308,7 +183,7 @@ class Request final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
-    std::vector<std::pair<std::string, std::string>> list;
+    HeaderList list;
     const json given = cue_.value("headers", json::object());
     for (const auto& [name, value] : given.items()) {
       list.emplace_back(name, value.get<std::string>());
@@ -317,74 +192,7 @@ class Request final
   }
 
  private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2WebResourceRequest::kIid);
-  }
   json cue_;
-};
-
-class Response final
-    : public Object<ICoreWebView2WebResourceResponse_Stub<ICoreWebView2WebResourceResponse>> {
- public:
-  Response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers)
-      : content_(content),
-        status_(status),
-        reason_(text_or_null(reason)),
-        headers_(text_or_null(headers)) {}
-  json describe() const {
-    std::string body;
-    if (content_) {
-      LARGE_INTEGER start{};
-      content_->Seek(start, STREAM_SEEK_SET, nullptr);
-      char chunk[4096];
-      ULONG read = 0;
-      while (SUCCEEDED(content_->Read(chunk, sizeof chunk, &read)) && read > 0) {
-        body.append(chunk, read);
-      }
-    }
-    return {{"status", status_}, {"reason", reason_}, {"headers", headers_}, {"body", body}};
-  }
-  int status() const { return status_; }
-  // The value of header `name` (any case), or empty.
-  std::string header(const std::string& name) const {
-    std::size_t start = 0;
-    while (start < headers_.size()) {
-      std::size_t end = headers_.find("\r\n", start);
-      if (end == std::string::npos) end = headers_.size();
-      const std::string line = headers_.substr(start, end - start);
-      const std::size_t colon = line.find(':');
-      if (colon != std::string::npos && lower(line.substr(0, colon)) == lower(name)) {
-        std::string value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(' '));
-        return value;
-      }
-      start = end + 2;
-    }
-    return {};
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2WebResourceResponse::kIid);
-  }
-  ComPtr<IStream> content_;
-  int status_;
-  std::string reason_;
-  std::string headers_;
-};
-
-class Deferral final : public Object<ICoreWebView2Deferral_Stub<ICoreWebView2Deferral>> {
- public:
-  explicit Deferral(std::function<void()> on_complete) : on_complete_(std::move(on_complete)) {}
-  HRESULT STDMETHODCALLTYPE Complete() override {
-    log({{"call", "Deferral.Complete"}});
-    if (on_complete_) std::exchange(on_complete_, nullptr)();
-    return S_OK;
-  }
-
- private:
-  bool answers(REFIID iid) const override { return IsEqualIID(iid, ICoreWebView2Deferral::kIid); }
-  std::function<void()> on_complete_;
 };
 
 class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventArgs_Stub<
@@ -411,7 +219,11 @@ class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventA
     log({{"call", "GetDeferral"}, {"exchange", exchange_}});
     deferred_ = true;
     ComPtr<ResourceArgs> self(this);
-    return give(make<Deferral>([self] { self->finish(); }), deferral);
+    return give(make<Deferral>([self] {
+                  log({{"call", "Deferral.Complete"}});
+                  self->finish();
+                }),
+                deferral);
   }
   HRESULT STDMETHODCALLTYPE
   get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
@@ -427,7 +239,10 @@ class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventA
     json entry{{"event", event_}, {"exchange", exchange_}};
     if (response_) {
       const auto* given = static_cast<Response*>(response_.get());
-      entry.update(given->describe());
+      entry.update({{"status", given->status()},
+                    {"reason", given->reason()},
+                    {"headers", given->header_text()},
+                    {"body", given->body()}});
       if (!origin_.empty()) {
         const std::string allowed = given->header("Access-Control-Allow-Origin");
         entry["cors_readable"] = allowed == "*" || lower(allowed) == lower(origin_);
@@ -445,9 +260,6 @@ class ResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventA
   const Response* response() const { return static_cast<const Response*>(response_.get()); }
 
  private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2WebResourceRequestedEventArgs::kIid);
-  }
   ComPtr<Request> request_;
   ComPtr<ICoreWebView2WebResourceResponse> response_;
   int exchange_;
@@ -468,22 +280,19 @@ class MessageArgs final
  public:
   explicit MessageArgs(const json& cue) : cue_(cue) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* value) override {
-    *value = co_task_copy(wide(cue_.value("source", "")));
+    *value = co_task_copy(to_wide(cue_.value("source", "")));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* value) override {
-    *value = co_task_copy(wide(json(cue_.value("text", "")).dump()));
+    *value = co_task_copy(to_wide(json(cue_.value("text", "")).dump()));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
-    *value = co_task_copy(wide(cue_.value("text", "")));
+    *value = co_task_copy(to_wide(cue_.value("text", "")));
     return S_OK;
   }
 
  private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2WebMessageReceivedEventArgs::kIid);
-  }
   json cue_;
 };
 
@@ -493,7 +302,7 @@ class NewWindowArgs final
  public:
   explicit NewWindowArgs(std::string uri) : uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
-    *uri = co_task_copy(wide(uri_));
+    *uri = co_task_copy(to_wide(uri_));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) override {
@@ -519,9 +328,6 @@ class NewWindowArgs final
   }
 
  private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2NewWindowRequestedEventArgs::kIid);
-  }
   std::string uri_;
   bool handled_ = false;
   bool new_window_ = false;
@@ -533,7 +339,7 @@ class Frame final : public Object<ICoreWebView2Frame7_Stub<ICoreWebView2Frame7>>
  public:
   Frame(int id, std::string name) : id_(id), name_(std::move(name)) {}
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) override {
-    *name = co_task_copy(wide(name_));
+    *name = co_task_copy(to_wide(name_));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL* destroyed) override {
@@ -543,21 +349,17 @@ class Frame final : public Object<ICoreWebView2Frame7_Stub<ICoreWebView2Frame7>>
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
       ICoreWebView2FrameWebMessageReceivedEventHandler* h, EventRegistrationToken* token) override {
     log({{"call", "Frame.add_WebMessageReceived"}, {"frame", id_}});
-    on_message_ = ComPtr<ICoreWebView2FrameWebMessageReceivedEventHandler>(h);
-    token->value = 1;
-    return S_OK;
+    return keep_handler(on_message_, h, token, 1);
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    log({{"call", "Frame.ExecuteScript"}, {"frame", id_}, {"script", text_or_null(script)}});
+    log({{"call", "Frame.ExecuteScript"}, {"frame", id_}, {"script", text_of(script)}});
     return destroyed_ ? E_FAIL : S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* h,
                                              EventRegistrationToken* token) override {
     log({{"call", "Frame.add_FrameCreated"}, {"frame", id_}});
-    on_child_ = ComPtr<ICoreWebView2FrameChildFrameCreatedEventHandler>(h);
-    token->value = 2;
-    return S_OK;
+    return keep_handler(on_child_, h, token, 2);
   }
   ICoreWebView2FrameWebMessageReceivedEventHandler* on_message() const { return on_message_.get(); }
   ICoreWebView2FrameChildFrameCreatedEventHandler* on_child() const { return on_child_.get(); }
@@ -570,54 +372,16 @@ class Frame final : public Object<ICoreWebView2Frame7_Stub<ICoreWebView2Frame7>>
 
  private:
   bool answers(REFIID iid) const override {
-    for (const IID* known :
-         {&ICoreWebView2Frame::kIid, &ICoreWebView2Frame2::kIid, &ICoreWebView2Frame3::kIid,
-          &ICoreWebView2Frame4::kIid, &ICoreWebView2Frame5::kIid, &ICoreWebView2Frame6::kIid}) {
-      if (IsEqualIID(iid, *known)) return true;
-    }
-    return offers_children() && IsEqualIID(iid, ICoreWebView2Frame7::kIid);
+    return any_of_iids(iid, {&ICoreWebView2Frame::kIid, &ICoreWebView2Frame2::kIid,
+                             &ICoreWebView2Frame3::kIid, &ICoreWebView2Frame4::kIid,
+                             &ICoreWebView2Frame5::kIid, &ICoreWebView2Frame6::kIid}) ||
+           (offers_children() && IsEqualIID(iid, ICoreWebView2Frame7::kIid));
   }
   int id_;
   std::string name_;
   BOOL destroyed_ = FALSE;
   ComPtr<ICoreWebView2FrameWebMessageReceivedEventHandler> on_message_;
   ComPtr<ICoreWebView2FrameChildFrameCreatedEventHandler> on_child_;
-};
-
-class FrameCreatedArgs final
-    : public Object<ICoreWebView2FrameCreatedEventArgs_Stub<ICoreWebView2FrameCreatedEventArgs>> {
- public:
-  explicit FrameCreatedArgs(ComPtr<Frame> frame) : frame_(std::move(frame)) {}
-  HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) override {
-    return give(frame_, frame);
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2FrameCreatedEventArgs::kIid);
-  }
-  ComPtr<Frame> frame_;
-};
-
-class ContentLoadingArgs final
-    : public Object<
-          ICoreWebView2ContentLoadingEventArgs_Stub<ICoreWebView2ContentLoadingEventArgs>> {
- public:
-  explicit ContentLoadingArgs(UINT64 navigation) : navigation_(navigation) {}
-  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
-    *value = FALSE;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
-    *value = navigation_;
-    return S_OK;
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2ContentLoadingEventArgs::kIid);
-  }
-  UINT64 navigation_;
 };
 
 // ---- the engine's own drop target on its window ----------------------------
@@ -669,21 +433,12 @@ class Settings final : public Object<ICoreWebView2Settings9_Stub<ICoreWebView2Se
   VELMORA_STANDIN_PUT(IsNonClientRegionSupportEnabled)
 #undef VELMORA_STANDIN_PUT
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) override {
-    log({{"call", "put_UserAgent"}, {"value", text_or_null(value)}});
+    log({{"call", "put_UserAgent"}, {"value", text_of(value)}});
     return S_OK;
   }
 
  private:
-  bool answers(REFIID iid) const override {
-    for (const IID* known : {&ICoreWebView2Settings::kIid, &ICoreWebView2Settings2::kIid,
-                             &ICoreWebView2Settings3::kIid, &ICoreWebView2Settings4::kIid,
-                             &ICoreWebView2Settings5::kIid, &ICoreWebView2Settings6::kIid,
-                             &ICoreWebView2Settings7::kIid, &ICoreWebView2Settings8::kIid,
-                             &ICoreWebView2Settings9::kIid}) {
-      if (IsEqualIID(iid, *known)) return true;
-    }
-    return false;
-  }
+  bool answers(REFIID iid) const override { return is_settings_version(iid); }
 };
 
 // ---- the web view ---------------------------------------------------------------
@@ -700,18 +455,18 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
-    *uri = co_task_copy(wide(source_));
+    *uri = co_task_copy(to_wide(source_));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
-    source_ = text_or_null(uri);
+    source_ = text_of(uri);
     log({{"call", "Navigate"}, {"uri", source_}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
-    log({{"call", "AddScriptToExecuteOnDocumentCreated"}, {"script", text_or_null(script)}});
+    log({{"call", "AddScriptToExecuteOnDocumentCreated"}, {"script", text_of(script)}});
     const std::wstring id = std::to_wstring(++scripts_);
     ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> held(handler);
     if (silent("script")) return S_OK;
@@ -722,62 +477,52 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    log({{"call", "ExecuteScript"}, {"script", text_or_null(script)}});
+    log({{"call", "ExecuteScript"}, {"script", text_of(script)}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                    EventRegistrationToken* token) override {
     log({{"call", "add_WebMessageReceived"}});
-    on_message_ = ComPtr<ICoreWebView2WebMessageReceivedEventHandler>(h);
-    token->value = 1;
-    return S_OK;
+    return keep_handler(on_message_, h, token, 1);
   }
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
                                                    EventRegistrationToken* token) override {
     log({{"call", "add_NewWindowRequested"}});
-    on_new_window_ = ComPtr<ICoreWebView2NewWindowRequestedEventHandler>(h);
-    token->value = 2;
-    return S_OK;
+    return keep_handler(on_new_window_, h, token, 2);
   }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
       ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
     log({{"call", "add_WebResourceRequested"}});
-    on_resource_ = ComPtr<ICoreWebView2WebResourceRequestedEventHandler>(h);
-    token->value = 3;
-    return S_OK;
+    return keep_handler(on_resource_, h, token, 3);
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(
       LPCWSTR const uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT const context) override {
     log({{"call", "AddWebResourceRequestedFilter"},
-         {"uri", text_or_null(uri)},
+         {"uri", text_of(uri)},
          {"context", static_cast<int>(context)}});
-    filters_.push_back({text_or_null(uri), kPlainFilter});
+    filters_.push_back({text_of(uri), kPlainFilter});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
       LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
       COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
     log({{"call", "AddWebResourceRequestedFilterWithRequestSourceKinds"},
-         {"uri", text_or_null(uri)},
+         {"uri", text_of(uri)},
          {"context", static_cast<int>(context)},
          {"kinds", static_cast<std::uint32_t>(kinds)}});
     if (kinds == 0) return E_INVALIDARG;
-    filters_.push_back({text_or_null(uri), static_cast<std::uint32_t>(kinds)});
+    filters_.push_back({text_of(uri), static_cast<std::uint32_t>(kinds)});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
                                                EventRegistrationToken* token) override {
     log({{"call", "add_ContentLoading"}});
-    on_content_loading_ = ComPtr<ICoreWebView2ContentLoadingEventHandler>(h);
-    token->value = 5;
-    return S_OK;
+    return keep_handler(on_content_loading_, h, token, 5);
   }
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* h,
                                              EventRegistrationToken* token) override {
     log({{"call", "add_FrameCreated"}});
-    on_frame_created_ = ComPtr<ICoreWebView2FrameCreatedEventHandler>(h);
-    token->value = 6;
-    return S_OK;
+    return keep_handler(on_frame_created_, h, token, 6);
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
     log({{"call", "Reload"}, {"closed", closed_}});
@@ -786,9 +531,7 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                               EventRegistrationToken* token) override {
     log({{"call", "add_ProcessFailed"}});
-    on_process_failed_ = ComPtr<ICoreWebView2ProcessFailedEventHandler>(h);
-    token->value = 7;
-    return S_OK;
+    return keep_handler(on_process_failed_, h, token, 7);
   }
   // A process of the engine failed. The browser process takes the web view
   // with it: closed, its handlers gone, before the event.
@@ -810,9 +553,7 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
   HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
       ICoreWebView2WindowCloseRequestedEventHandler* h, EventRegistrationToken* token) override {
     log({{"call", "add_WindowCloseRequested"}});
-    on_close_ = ComPtr<ICoreWebView2WindowCloseRequestedEventHandler>(h);
-    token->value = 4;
-    return S_OK;
+    return keep_handler(on_close_, h, token, 4);
   }
 
   // The cues.
@@ -885,7 +626,7 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
     const int id = cue.value("frame", 0);
     auto created = make<Frame>(id, cue.value("name", ""));
     frames_[id] = created;
-    auto args = make<FrameCreatedArgs>(created);
+    auto args = make<FrameCreatedArgs>(created.get());
     if (cue.contains("parent")) {
       const auto parent = frames_.find(cue.value("parent", 0));
       if (parent == frames_.end() || parent->second->on_child() == nullptr) {
@@ -996,20 +737,17 @@ class WebView final : public Object<ICoreWebView2_22_Stub<ICoreWebView2_22>> {
   // The web view offers the interface versions the test does not withhold;
   // each version extends the one before it.
   bool answers(REFIID iid) const override {
-    for (const IID* known :
-         {&ICoreWebView2::kIid, &ICoreWebView2_2::kIid, &ICoreWebView2_3::kIid}) {
-      if (IsEqualIID(iid, *known)) return true;
-    }
+    if (any_of_iids(iid, {&ICoreWebView2::kIid, &ICoreWebView2_2::kIid, &ICoreWebView2_3::kIid}))
+      return true;
     if (withheld("ICoreWebView2_4")) return false;
-    for (const IID* known :
-         {&ICoreWebView2_4::kIid, &ICoreWebView2_5::kIid, &ICoreWebView2_6::kIid,
-          &ICoreWebView2_7::kIid, &ICoreWebView2_8::kIid, &ICoreWebView2_9::kIid,
-          &ICoreWebView2_10::kIid, &ICoreWebView2_11::kIid, &ICoreWebView2_12::kIid,
-          &ICoreWebView2_13::kIid, &ICoreWebView2_14::kIid, &ICoreWebView2_15::kIid,
-          &ICoreWebView2_16::kIid, &ICoreWebView2_17::kIid, &ICoreWebView2_18::kIid,
-          &ICoreWebView2_19::kIid, &ICoreWebView2_20::kIid, &ICoreWebView2_21::kIid}) {
-      if (IsEqualIID(iid, *known)) return true;
-    }
+    if (any_of_iids(iid,
+                    {&ICoreWebView2_4::kIid, &ICoreWebView2_5::kIid, &ICoreWebView2_6::kIid,
+                     &ICoreWebView2_7::kIid, &ICoreWebView2_8::kIid, &ICoreWebView2_9::kIid,
+                     &ICoreWebView2_10::kIid, &ICoreWebView2_11::kIid, &ICoreWebView2_12::kIid,
+                     &ICoreWebView2_13::kIid, &ICoreWebView2_14::kIid, &ICoreWebView2_15::kIid,
+                     &ICoreWebView2_16::kIid, &ICoreWebView2_17::kIid, &ICoreWebView2_18::kIid,
+                     &ICoreWebView2_19::kIid, &ICoreWebView2_20::kIid, &ICoreWebView2_21::kIid}))
+      return true;
     return !withheld("ICoreWebView2_22") && IsEqualIID(iid, ICoreWebView2_22::kIid);
   }
   static constexpr std::uint32_t kPlainFilter = 0;
@@ -1115,10 +853,9 @@ class Controller final : public Object<ICoreWebView2Controller4_Stub<ICoreWebVie
 
  private:
   bool answers(REFIID iid) const override {
-    for (const IID* known : {&ICoreWebView2Controller::kIid, &ICoreWebView2Controller2::kIid,
-                             &ICoreWebView2Controller3::kIid}) {
-      if (IsEqualIID(iid, *known)) return true;
-    }
+    if (any_of_iids(iid, {&ICoreWebView2Controller::kIid, &ICoreWebView2Controller2::kIid,
+                          &ICoreWebView2Controller3::kIid}))
+      return true;
     return !withheld("ICoreWebView2Controller4") && IsEqualIID(iid, ICoreWebView2Controller4::kIid);
   }
   static RECT left_half(const RECT& r) { return {r.left, r.top, (r.left + r.right) / 2, r.bottom}; }
@@ -1149,7 +886,7 @@ class Controller final : public Object<ICoreWebView2Controller4_Stub<ICoreWebVie
     return FindWindowExW(parent_, nullptr, L"VelmoraStandInContent", nullptr);
   }
   void start_content_process(const RECT& r) {
-    std::wstring program = wide(loaded_from());
+    std::wstring program = to_wide(loaded_from());
     program.resize(program.find_last_of(L'\\') + 1);
     program += L"EngineContent.exe";
     if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -1194,17 +931,12 @@ class ControllerOptions final
     log({{"call", "put_IsInPrivateModeEnabled"}, {"value", value != FALSE}});
     return S_OK;
   }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2ControllerOptions::kIid);
-  }
 };
 
 std::string class_of(HWND window) {
   wchar_t name[256] = {};
   GetClassNameW(window, name, 256);
-  return utf8(name);
+  return to_utf8(name);
 }
 
 class Environment final
@@ -1246,16 +978,7 @@ class Environment final
   }
 
  private:
-  bool answers(REFIID iid) const override {
-    for (const IID* known : {&ICoreWebView2Environment::kIid, &ICoreWebView2Environment2::kIid,
-                             &ICoreWebView2Environment3::kIid, &ICoreWebView2Environment4::kIid,
-                             &ICoreWebView2Environment5::kIid, &ICoreWebView2Environment6::kIid,
-                             &ICoreWebView2Environment7::kIid, &ICoreWebView2Environment8::kIid,
-                             &ICoreWebView2Environment9::kIid, &ICoreWebView2Environment10::kIid}) {
-      if (IsEqualIID(iid, *known)) return true;
-    }
-    return false;
-  }
+  bool answers(REFIID iid) const override { return is_environment_version(iid); }
   HRESULT create_controller(HWND parent,
                             ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> held(handler);
@@ -1361,7 +1084,7 @@ class QuickDrop final : public OleObject<IDropSource, IID_IDropSource> {
 void drop_files(const json& cue) {
   std::vector<std::wstring> paths;
   const json given = cue.value("paths", json::array());
-  for (const auto& path : given) paths.push_back(wide(path.get<std::string>()));
+  for (const auto& path : given) paths.push_back(to_wide(path.get<std::string>()));
   auto* data = new FileList(paths);
   auto* source = new QuickDrop();
   DWORD effect = DROPEFFECT_NONE;
@@ -1424,6 +1147,8 @@ void poll_cues() {
 }  // namespace velmora::platform::win32::wv2
 
 using namespace velmora::platform::win32::wv2;
+using velmora::platform::win32::to_utf8;
+using velmora::standin::environment_variable;
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     CreateWebViewEnvironmentWithOptionsInternal(
@@ -1435,7 +1160,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
              {"check_running_instance", check_running_instance},
              {"runtime_type", runtime_type},
              {"user_data_folder",
-              user_data_folder == nullptr ? json(nullptr) : json(utf8(user_data_folder))},
+              user_data_folder == nullptr ? json(nullptr) : json(to_utf8(user_data_folder))},
              {"handler", created != nullptr}};
   // The options, read through their interface as the engine would.
   ComPtr<ICoreWebView2EnvironmentOptions> options;
@@ -1444,13 +1169,13 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
                                                     reinterpret_cast<void**>(options.put())))) {
     LPWSTR text = nullptr;
     options->get_AdditionalBrowserArguments(&text);
-    entry["additional_browser_arguments"] = utf8(take_co_task_text(text));
+    entry["additional_browser_arguments"] = to_utf8(take_co_task_text(text));
     text = nullptr;
     options->get_Language(&text);
-    entry["language"] = utf8(take_co_task_text(text));
+    entry["language"] = to_utf8(take_co_task_text(text));
     text = nullptr;
     options->get_TargetCompatibleBrowserVersion(&text);
-    entry["target_compatible_browser_version"] = utf8(take_co_task_text(text));
+    entry["target_compatible_browser_version"] = to_utf8(take_co_task_text(text));
   } else {
     entry["options"] = nullptr;
   }
@@ -1461,7 +1186,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     return velmora::standin::devtools::start_environment(devtools, created);
   }
   if (created == nullptr) return E_POINTER;
-  SetTimer(later_window(), kCueTimer, 100, nullptr);
+  SetTimer(later_window(), kCueTimer, 100, cue_timer);
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> held(created);
   const bool fail = environment_variable("VELMORA_STANDIN_FAIL") == "environment" ||
                     std::exchange(fail_next_environment(), false);

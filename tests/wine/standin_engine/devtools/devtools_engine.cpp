@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "../com_objects.h"
+#include "../standin_common.h"
 #include "cdp_client.h"
 #include "content_window.h"
 #include "platform/win32/text.h"
@@ -22,29 +22,9 @@
 namespace velmora::standin::devtools {
 namespace {
 
-using namespace platform::win32::wv2;  // NOLINT(google-build-using-namespace)
-
 // ---- the log, the same file the stand-in writes ------------------------------
 
-std::string environment_variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-void log(json entry) {
-  static std::FILE* file = [] {
-    const std::string path = environment_variable("VELMORA_STANDIN_LOG");
-    return path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
-  }();
-  entry["mode"] = "devtools";
-  const std::string line = entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-  if (file == nullptr) {
-    std::fputs(line.c_str(), stderr);
-    return;
-  }
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fflush(file);
-}
+void log(json entry) { write_log(std::move(entry), LogMode::devtools); }
 
 // A call the browser has nothing for: logged, and answered as the engine
 // would accept it, with nothing done.
@@ -54,52 +34,6 @@ void no_equivalent(const char* call, json value = nullptr) {
 
 using platform::win32::to_utf8;
 using platform::win32::to_wide;
-
-std::string text_of(LPCWSTR text) { return text == nullptr ? std::string() : to_utf8(text); }
-
-// ---- every method of every interface, answering E_NOTIMPL ------------------
-
-HRESULT not_implemented(const char* method) {
-  log({{"call", method}, {"implemented", false}});
-  return E_NOTIMPL;
-}
-
-#include "../interface_stubs.inc"
-
-using standin::give;
-using standin::make;
-using standin::ProcessFailedArgs;
-
-bool any_of_iids(REFIID iid, std::initializer_list<const IID*> known) {
-  for (const IID* one : known) {
-    if (IsEqualIID(iid, *one)) return true;
-  }
-  return false;
-}
-
-// Runs `work` from the message loop, as the engine's completions come.
-constexpr UINT kRunLater = WM_APP + 42;
-
-LRESULT CALLBACK later_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message != kRunLater) return DefWindowProcW(window, message, wparam, lparam);
-  std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lparam));
-  (*work)();
-  return 0;
-}
-
-void later(std::function<void()> work) {
-  static HWND window = [] {
-    WNDCLASSW window_class{};
-    window_class.lpfnWndProc = later_procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = L"VelmoraStandInDevToolsLater";
-    RegisterClassW(&window_class);
-    return CreateWindowW(window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
-  }();
-  PostMessageW(window, kRunLater, 0,
-               reinterpret_cast<LPARAM>(new std::function<void()>(std::move(work))));
-}
 
 // The browser connection for the life of the process.
 CdpClient& browser() {
@@ -125,51 +59,6 @@ const char* const kWebMessageStandIn = R"((function () {
 })();)";
 
 // ---- web resources ------------------------------------------------------------
-
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
-
-class HeaderIterator final : public ComObject<ICoreWebView2HttpHeadersCollectionIterator_Stub<
-                                 ICoreWebView2HttpHeadersCollectionIterator>> {
- public:
-  explicit HeaderIterator(HeaderList headers) : headers_(std::move(headers)) {}
-  HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override {
-    if (index_ >= headers_.size()) return E_FAIL;
-    *name = co_task_copy(to_wide(headers_[index_].first));
-    *value = co_task_copy(to_wide(headers_[index_].second));
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* has) override {
-    *has = index_ < headers_.size();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE MoveNext(BOOL* has) override {
-    if (index_ < headers_.size()) ++index_;
-    *has = index_ < headers_.size();
-    return S_OK;
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2HttpHeadersCollectionIterator::kIid);
-  }
-  HeaderList headers_;
-  std::size_t index_ = 0;
-};
-
-class RequestHeaders final
-    : public ComObject<ICoreWebView2HttpRequestHeaders_Stub<ICoreWebView2HttpRequestHeaders>> {
- public:
-  explicit RequestHeaders(HeaderList headers) : headers_(std::move(headers)) {}
-  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** out) override {
-    return give(make<HeaderIterator>(headers_), out);
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2HttpRequestHeaders::kIid);
-  }
-  HeaderList headers_;
-};
 
 // A request as Fetch.requestPaused describes it.
 class Request final
@@ -211,78 +100,11 @@ class Request final
   json describe() const { return {{"method", method_}, {"uri", uri_}}; }
 
  private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2WebResourceRequest::kIid);
-  }
   std::string uri_;
   std::string method_;
   HeaderList headers_;
   bool has_body_ = false;
   std::string body_;
-};
-
-class Response final
-    : public ComObject<ICoreWebView2WebResourceResponse_Stub<ICoreWebView2WebResourceResponse>> {
- public:
-  Response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers)
-      : content_(content), status_(status), reason_(text_of(reason)), headers_(text_of(headers)) {}
-  // The parameters of Fetch.fulfillRequest for request `id`.
-  json fulfilment(const std::string& id) const {
-    json headers = json::array();
-    std::size_t start = 0;
-    while (start < headers_.size()) {
-      std::size_t end = headers_.find("\r\n", start);
-      if (end == std::string::npos) end = headers_.size();
-      const std::string line = headers_.substr(start, end - start);
-      if (const std::size_t colon = line.find(':'); colon != std::string::npos) {
-        std::string value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(' '));
-        headers.push_back({{"name", line.substr(0, colon)}, {"value", value}});
-      }
-      start = end + 2;
-    }
-    json parameters{{"requestId", id},
-                    {"responseCode", status_},
-                    {"responseHeaders", headers},
-                    {"body", base64(body())}};
-    if (!reason_.empty()) parameters["responsePhrase"] = reason_;
-    return parameters;
-  }
-  int status() const { return status_; }
-
- private:
-  std::string body() const {
-    std::string bytes;
-    if (!content_) return bytes;
-    LARGE_INTEGER start{};
-    content_->Seek(start, STREAM_SEEK_SET, nullptr);
-    char chunk[4096];
-    ULONG read = 0;
-    while (SUCCEEDED(content_->Read(chunk, sizeof chunk, &read)) && read > 0) {
-      bytes.append(chunk, read);
-    }
-    return bytes;
-  }
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2WebResourceResponse::kIid);
-  }
-  ComPtr<IStream> content_;
-  int status_;
-  std::string reason_;
-  std::string headers_;
-};
-
-class Deferral final : public ComObject<ICoreWebView2Deferral_Stub<ICoreWebView2Deferral>> {
- public:
-  explicit Deferral(std::function<void()> on_complete) : on_complete_(std::move(on_complete)) {}
-  HRESULT STDMETHODCALLTYPE Complete() override {
-    if (on_complete_) std::exchange(on_complete_, nullptr)();
-    return S_OK;
-  }
-
- private:
-  bool answers(REFIID iid) const override { return IsEqualIID(iid, ICoreWebView2Deferral::kIid); }
-  std::function<void()> on_complete_;
 };
 
 // One paused request: the handler's response is the fulfilment; with none,
@@ -319,7 +141,16 @@ class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEve
     if (response_) {
       const auto* given = static_cast<const Response*>(response_.get());
       entry["status"] = given->status();
-      browser().send("Fetch.fulfillRequest", given->fulfilment(id_), session_);
+      json headers = json::array();
+      for (const auto& [name, value] : given->headers()) {
+        headers.push_back({{"name", name}, {"value", value}});
+      }
+      json parameters{{"requestId", id_},
+                      {"responseCode", given->status()},
+                      {"responseHeaders", headers},
+                      {"body", base64(given->body())}};
+      if (!given->reason().empty()) parameters["responsePhrase"] = given->reason();
+      browser().send("Fetch.fulfillRequest", parameters, session_);
     } else {
       entry["status"] = nullptr;
       browser().send("Fetch.continueRequest", {{"requestId", id_}}, session_);
@@ -328,9 +159,6 @@ class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEve
   }
 
  private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2WebResourceRequestedEventArgs::kIid);
-  }
   ComPtr<Request> request_;
   ComPtr<ICoreWebView2WebResourceResponse> response_;
   std::string id_;
@@ -366,9 +194,6 @@ class MessageArgs final
   }
 
  private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2WebMessageReceivedEventArgs::kIid);
-  }
   std::string source_;
   std::string as_json_;
 };
@@ -397,32 +222,8 @@ class NewWindowArgs final
   bool handled() const { return handled_; }
 
  private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2NewWindowRequestedEventArgs::kIid);
-  }
   std::string uri_;
   bool handled_ = false;
-};
-
-class ContentLoadingArgs final
-    : public ComObject<
-          ICoreWebView2ContentLoadingEventArgs_Stub<ICoreWebView2ContentLoadingEventArgs>> {
- public:
-  explicit ContentLoadingArgs(UINT64 navigation) : navigation_(navigation) {}
-  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
-    *value = FALSE;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* value) override {
-    *value = navigation_;
-    return S_OK;
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2ContentLoadingEventArgs::kIid);
-  }
-  UINT64 navigation_;
 };
 
 // The result of Runtime.evaluate as the engine gives a script's result:
@@ -462,15 +263,11 @@ class Frame final : public ComObject<ICoreWebView2Frame7_Stub<ICoreWebView2Frame
   }
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
       ICoreWebView2FrameWebMessageReceivedEventHandler* h, EventRegistrationToken* token) override {
-    on_message_ = ComPtr<ICoreWebView2FrameWebMessageReceivedEventHandler>(h);
-    token->value = 1;
-    return S_OK;
+    return keep_handler(on_message_, h, token, 1);
   }
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* h,
                                              EventRegistrationToken* token) override {
-    on_child_ = ComPtr<ICoreWebView2FrameChildFrameCreatedEventHandler>(h);
-    token->value = 2;
-    return S_OK;
+    return keep_handler(on_child_, h, token, 2);
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler* h) override {
@@ -516,22 +313,6 @@ class Frame final : public ComObject<ICoreWebView2Frame7_Stub<ICoreWebView2Frame
   ComPtr<ICoreWebView2FrameChildFrameCreatedEventHandler> on_child_;
 };
 
-class FrameCreatedArgs final
-    : public ComObject<
-          ICoreWebView2FrameCreatedEventArgs_Stub<ICoreWebView2FrameCreatedEventArgs>> {
- public:
-  explicit FrameCreatedArgs(ComPtr<Frame> frame) : frame_(std::move(frame)) {}
-  HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) override {
-    return give(frame_, frame);
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2FrameCreatedEventArgs::kIid);
-  }
-  ComPtr<Frame> frame_;
-};
-
 void Frame::message(const std::string& payload) {
   if (!on_message_) return log({{"event", "frame-message-unheard"}, {"frame", id_}});
   ComPtr<Frame> self(this);
@@ -539,7 +320,7 @@ void Frame::message(const std::string& payload) {
 }
 
 void Frame::child_created(const ComPtr<Frame>& child) {
-  if (on_child_) on_child_->Invoke(this, make<FrameCreatedArgs>(child).get());
+  if (on_child_) on_child_->Invoke(this, make<FrameCreatedArgs>(child.get()).get());
 }
 
 // ---- settings -----------------------------------------------------------------
@@ -580,13 +361,7 @@ class Settings final : public ComObject<ICoreWebView2Settings9_Stub<ICoreWebView
 #undef VELMORA_STANDIN_NO_EQUIVALENT
 
  private:
-  bool answers(REFIID iid) const override {
-    return any_of_iids(iid, {&ICoreWebView2Settings::kIid, &ICoreWebView2Settings2::kIid,
-                             &ICoreWebView2Settings3::kIid, &ICoreWebView2Settings4::kIid,
-                             &ICoreWebView2Settings5::kIid, &ICoreWebView2Settings6::kIid,
-                             &ICoreWebView2Settings7::kIid, &ICoreWebView2Settings8::kIid,
-                             &ICoreWebView2Settings9::kIid});
-  }
+  bool answers(REFIID iid) const override { return is_settings_version(iid); }
   std::function<void(const std::string&, json)> send_;
 };
 
@@ -689,15 +464,11 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
   }
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
                                                    EventRegistrationToken* token) override {
-    on_message_ = ComPtr<ICoreWebView2WebMessageReceivedEventHandler>(h);
-    token->value = 1;
-    return S_OK;
+    return keep_handler(on_message_, h, token, 1);
   }
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* h,
                                                    EventRegistrationToken* token) override {
-    on_new_window_ = ComPtr<ICoreWebView2NewWindowRequestedEventHandler>(h);
-    token->value = 2;
-    return S_OK;
+    return keep_handler(on_new_window_, h, token, 2);
   }
   // Raised for the page's renderer (Inspector.targetCrashed) and for the
   // browser (its DevTools connection closed); the browser's other
@@ -705,9 +476,7 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
                                               EventRegistrationToken* token) override {
     log({{"call", "add_ProcessFailed"}, {"followed", true}});
-    on_process_failed_ = ComPtr<ICoreWebView2ProcessFailedEventHandler>(h);
-    token->value = 7;
-    return S_OK;
+    return keep_handler(on_process_failed_, h, token, 7);
   }
   // The browser went away and took the web view with it: closed, its
   // handlers gone and its controller closed before the event, as the
@@ -717,9 +486,7 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
   void on_browser_exit(std::function<void()> then) { on_browser_exit_ = std::move(then); }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
       ICoreWebView2WebResourceRequestedEventHandler* h, EventRegistrationToken* token) override {
-    on_resource_ = ComPtr<ICoreWebView2WebResourceRequestedEventHandler>(h);
-    token->value = 3;
-    return S_OK;
+    return keep_handler(on_resource_, h, token, 3);
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(
       LPCWSTR const uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT const) override {
@@ -742,21 +509,15 @@ class WebView final : public ComObject<ICoreWebView2_22_Stub<ICoreWebView2_22>> 
   }
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
                                                EventRegistrationToken* token) override {
-    on_content_loading_ = ComPtr<ICoreWebView2ContentLoadingEventHandler>(h);
-    token->value = 4;
-    return S_OK;
+    return keep_handler(on_content_loading_, h, token, 4);
   }
   HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(
       ICoreWebView2WindowCloseRequestedEventHandler* h, EventRegistrationToken* token) override {
-    on_close_ = ComPtr<ICoreWebView2WindowCloseRequestedEventHandler>(h);
-    token->value = 5;
-    return S_OK;
+    return keep_handler(on_close_, h, token, 5);
   }
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* h,
                                              EventRegistrationToken* token) override {
-    on_frame_created_ = ComPtr<ICoreWebView2FrameCreatedEventHandler>(h);
-    token->value = 6;
-    return S_OK;
+    return keep_handler(on_frame_created_, h, token, 6);
   }
 
   // What the browser says about this page and its frames.
@@ -914,7 +675,8 @@ void WebView::frame_attached(const json& parameters) {
   const ComPtr<Frame> frame = frame_for(id);
   log({{"event", "frame-created"}, {"frame", id}, {"top_level_child", parent == main_frame_}});
   if (parent == main_frame_) {
-    if (on_frame_created_) on_frame_created_->Invoke(this, make<FrameCreatedArgs>(frame).get());
+    if (on_frame_created_)
+      on_frame_created_->Invoke(this, make<FrameCreatedArgs>(frame.get()).get());
   } else if (const auto found = frames_.find(parent); found != frames_.end()) {
     found->second->child_created(frame);
   }
@@ -1035,7 +797,6 @@ class Controller final : public ComObject<ICoreWebView2Controller_Stub<ICoreWebV
   }
 
  private:
-  bool answers(REFIID iid) const override { return IsEqualIID(iid, ICoreWebView2Controller::kIid); }
   ComPtr<WebView> view_;
   ContentWindow content_;
   RECT bounds_{};
@@ -1049,11 +810,6 @@ class ControllerOptions final
     // Each run's browser has a fresh profile of its own.
     no_equivalent("put_IsInPrivateModeEnabled", value != FALSE);
     return S_OK;
-  }
-
- private:
-  bool answers(REFIID iid) const override {
-    return IsEqualIID(iid, ICoreWebView2ControllerOptions::kIid);
   }
 };
 
@@ -1080,13 +836,7 @@ class Environment final
   }
 
  private:
-  bool answers(REFIID iid) const override {
-    return any_of_iids(iid, {&ICoreWebView2Environment::kIid, &ICoreWebView2Environment2::kIid,
-                             &ICoreWebView2Environment3::kIid, &ICoreWebView2Environment4::kIid,
-                             &ICoreWebView2Environment5::kIid, &ICoreWebView2Environment6::kIid,
-                             &ICoreWebView2Environment7::kIid, &ICoreWebView2Environment8::kIid,
-                             &ICoreWebView2Environment9::kIid, &ICoreWebView2Environment10::kIid});
-  }
+  bool answers(REFIID iid) const override { return is_environment_version(iid); }
   // A page target with a session of its own, prepared before the client
   // gets it.
   static HRESULT create_controller(
