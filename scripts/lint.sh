@@ -10,7 +10,11 @@
 # system headers are left out. Prints each finding once and a count per
 # check; exits non-zero when there is a finding. The build folder must be
 # built (generated headers).
-#   scripts/lint.sh [build-dir] [--all] [--deep] [--fix]   (default: build)
+# --windows lints the Windows backend (src/platform/win32/) as a mingw-w64
+# build folder compiles it, telling clang the target and the cross
+# compiler's C++ library and system headers, which it does not find by
+# itself (GCC's own intrinsics headers stay out: clang has its own).
+#   scripts/lint.sh [build-dir] [--all] [--deep] [--fix] [--windows]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -21,12 +25,23 @@ fi
 fix=()
 checks=(-checks=-clang-analyzer-*)
 units="^$root/(src|tools)/"
+target=()
 for option in "$@"; do
   case $option in
     --fix) fix=(-fix) ;;
     --all) units="^$root/(src|tools|tests|bench|fuzz)/" ;;
     --deep) checks=() ;;
-    *) echo "usage: $0 [build-dir] [--all] [--deep] [--fix]" >&2; exit 2 ;;
+    --windows)
+      units="^$root/src/platform/win32/"
+      cross=x86_64-w64-mingw32-g++-posix
+      target=(-extra-arg=--target=x86_64-w64-mingw32)
+      while read -r folder; do
+        target+=("-extra-arg=-isystem$folder")
+      done < <(echo | "$cross" -xc++ -E -v - 2>&1 |
+        sed -n '/^#include <...> search starts here:/,/^End of search list./p' |
+        grep -E '/c\+\+|/x86_64-w64-mingw32/include$')
+      ;;
+    *) echo "usage: $0 [build-dir] [--all] [--deep] [--fix] [--windows]" >&2; exit 2 ;;
   esac
 done
 if [[ ! -f $build/compile_commands.json ]]; then
@@ -39,7 +54,7 @@ log=$build/clang-tidy.log
 status=0
 # The build's flags are GCC's, which clang need not know all of.
 run-clang-tidy -quiet -p "$build" -j "$(nproc)" -header-filter "$ours" "${checks[@]}" \
-  -extra-arg=-Wno-unknown-warning-option \
+  -extra-arg=-Wno-unknown-warning-option "${target[@]}" \
   -clang-apply-replacements-binary clang-apply-replacements-14 "${fix[@]}" "$units" 2>&1 |
   sed 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?
 

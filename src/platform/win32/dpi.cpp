@@ -39,12 +39,12 @@ void declare_dpi_awareness() {
 unsigned monitor_dpi(HMONITOR monitor) {
   // Windows 8.1 and later; before, one DPI held for every monitor.
   using GetForMonitor = HRESULT WINAPI(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
-  static auto* const get_for_monitor =
+  static auto* const kGetForMonitor =
       system_function<GetForMonitor>(L"shcore.dll", "GetDpiForMonitor");
   UINT x = 0;
   UINT y = 0;
-  if (get_for_monitor != nullptr && monitor != nullptr &&
-      SUCCEEDED(get_for_monitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) && x > 0) {
+  if (kGetForMonitor != nullptr && monitor != nullptr &&
+      SUCCEEDED(kGetForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) && x > 0) {
     return x;
   }
   return screen_dpi();
@@ -53,10 +53,10 @@ unsigned monitor_dpi(HMONITOR monitor) {
 unsigned window_dpi(HWND window) {
   // Windows 10 1607 and later.
   using GetForWindow = UINT WINAPI(HWND);
-  static auto* const get_for_window =
+  static auto* const kGetForWindow =
       system_function<GetForWindow>(L"user32.dll", "GetDpiForWindow");
-  if (get_for_window != nullptr) {
-    if (const UINT dpi = get_for_window(window); dpi > 0) return dpi;
+  if (kGetForWindow != nullptr) {
+    if (const UINT dpi = kGetForWindow(window); dpi > 0) return dpi;
   }
   return monitor_dpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
 }
@@ -65,10 +65,10 @@ FrameInsets frame_insets(DWORD style, DWORD extended_style, unsigned dpi) {
   RECT rect{0, 0, 0, 0};
   // Windows 10 1607 and later measure the frame for a given DPI.
   using AdjustForDpi = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
-  static auto* const adjust_for_dpi =
+  static auto* const kAdjustForDpi =
       system_function<AdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
-  const bool adjusted = adjust_for_dpi != nullptr
-                            ? adjust_for_dpi(&rect, style, FALSE, extended_style, dpi) != 0
+  const bool adjusted = kAdjustForDpi != nullptr
+                            ? kAdjustForDpi(&rect, style, FALSE, extended_style, dpi) != 0
                             : AdjustWindowRectEx(&rect, style, FALSE, extended_style) != 0;
   if (!adjusted) return {};
   return {-rect.left, -rect.top, rect.right, rect.bottom};

@@ -37,9 +37,9 @@ Status Win32OsServices::random_bytes(std::span<std::uint8_t> out) {
   // cannot fail; where it is missing, as in Wine, the system-preferred
   // generator of BCrypt gives the same quality.
   using ProcessPrngFunction = BOOL WINAPI(PBYTE, SIZE_T);
-  static auto* const process_prng =
+  static auto* const kProcessPrng =
       system_function<ProcessPrngFunction>(L"bcryptprimitives.dll", "ProcessPrng");
-  if (process_prng != nullptr && process_prng(out.data(), out.size())) return {};
+  if (kProcessPrng != nullptr && kProcessPrng(out.data(), out.size())) return {};
   if (out.size() > ULONG_MAX) return make_error("too many random bytes asked for");
   const NTSTATUS status = BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()),
                                           BCRYPT_USE_SYSTEM_PREFERRED_RNG);

@@ -67,7 +67,7 @@ class Win32Backend final : public Backend {
     (*window)->show();
     // A web view the engine closed and that cannot be made again ends the
     // loop with that failure, as the core's start-up failures do.
-    auto on_lost = [this, label = attributes.label](Error lost) {
+    auto on_lost = [this, label = attributes.label](const Error& lost) {
       end_loop_with(Error{"cannot make the web view \"" + label +
                           "\" again after the engine closed it: " + lost.message});
     };

@@ -21,31 +21,32 @@ Function* icu_function(const char* name) {
 }  // namespace
 
 UIDNA* uidna_openUTS46(std::uint32_t options, UErrorCode* status) {
-  static auto* const open = icu_function<decltype(uidna_openUTS46)>("uidna_openUTS46");
+  static auto* const kSystemOpen = icu_function<decltype(uidna_openUTS46)>("uidna_openUTS46");
   if (U_FAILURE(*status)) return nullptr;
-  if (open == nullptr) {
+  if (kSystemOpen == nullptr) {
     *status = U_MISSING_RESOURCE_ERROR;
     return nullptr;
   }
-  return open(options, status);
+  return kSystemOpen(options, status);
 }
 
 std::int32_t uidna_nameToASCII_UTF8(const UIDNA* idna, const char* name, std::int32_t length,
                                     char* dest, std::int32_t capacity, UIDNAInfo* info,
                                     UErrorCode* status) {
-  static auto* const convert =
+  static auto* const kSystemNameToAscii =
       icu_function<decltype(uidna_nameToASCII_UTF8)>("uidna_nameToASCII_UTF8");
   if (U_FAILURE(*status)) return 0;
-  if (convert == nullptr) {
+  if (kSystemNameToAscii == nullptr) {
     *status = U_MISSING_RESOURCE_ERROR;
     return 0;
   }
-  return convert(idna, name, length, dest, capacity, info, status);
+  return kSystemNameToAscii(idna, name, length, dest, capacity, info, status);
 }
 
 UBool u_hasBinaryProperty(UChar32 c, UProperty which) {
-  static auto* const has = icu_function<decltype(u_hasBinaryProperty)>("u_hasBinaryProperty");
-  if (has != nullptr) return has(c, which);
+  static auto* const kSystemHasProperty =
+      icu_function<decltype(u_hasBinaryProperty)>("u_hasBinaryProperty");
+  if (kSystemHasProperty != nullptr) return kSystemHasProperty(c, which);
   // Without ICU, the ASCII part of the two identifier properties, which
   // Unicode keeps fixed; other code points have neither.
   const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

@@ -245,10 +245,10 @@ void apply_setting(ICoreWebView2Settings* settings, const EngineSettingValue& va
 
 }  // namespace
 
-EngineWebView::EngineWebView(const LoadedEngine& engine, WebViewAttributes attributes,
+EngineWebView::EngineWebView(LoadedEngine engine, WebViewAttributes attributes,
                              std::function<void()> on_page_close,
                              std::function<void(Error)> on_lost)
-    : engine_(engine),
+    : engine_(std::move(engine)),
       attributes_(std::move(attributes)),
       on_page_close_(std::move(on_page_close)),
       on_lost_(std::move(on_lost)) {}
@@ -681,14 +681,15 @@ void EngineWebView::settle(const std::shared_ptr<PendingResource>& pending,
 
 void EngineWebView::deliver_message(ICoreWebView2WebMessageReceivedEventArgs* args,
                                     PostingFrame frame,
-                                    std::function<void(const std::wstring&)> run_script) {
+                                    std::function<void(const std::wstring&)> run_script) const {
   PostedMessage message;
   LPWSTR text = nullptr;
-  if (SUCCEEDED(args->TryGetWebMessageAsString(&text))) {
-    message.text = take_text(text);
-  } else if (text = nullptr; SUCCEEDED(args->get_WebMessageAsJson(&text))) {
-    message.text = take_text(text);
+  // A message that is no string arrives as its JSON.
+  if (FAILED(args->TryGetWebMessageAsString(&text))) {
+    text = nullptr;
+    if (FAILED(args->get_WebMessageAsJson(&text))) text = nullptr;
   }
+  message.text = take_text(text);
   text = nullptr;
   // The address of the document that posted, top-level or frame.
   if (SUCCEEDED(args->get_Source(&text))) message.source_url = take_text(text);

@@ -59,7 +59,7 @@ class EngineWebView final : public WebView, private BaseWindow {
 
  private:
   friend class ResourceAnswer;
-  EngineWebView(const LoadedEngine& engine, WebViewAttributes attributes,
+  EngineWebView(LoadedEngine engine, WebViewAttributes attributes,
                 std::function<void()> on_page_close, std::function<void(Error)> on_lost);
   // Every step from the environment to the navigation, in the host window.
   Status start();
@@ -85,7 +85,7 @@ class EngineWebView final : public WebView, private BaseWindow {
   void settle(const std::shared_ptr<PendingResource>& pending, const SchemeResponse& response);
   // `run_script` runs a script in the document that posted.
   void deliver_message(ICoreWebView2WebMessageReceivedEventArgs* args, PostingFrame frame,
-                       std::function<void(const std::wstring&)> run_script);
+                       std::function<void(const std::wstring&)> run_script) const;
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   LoadedEngine engine_;

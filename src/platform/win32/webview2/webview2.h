@@ -11,6 +11,7 @@
 #include <cstdint>
 
 namespace velmora::platform::win32::wv2 {
+// NOLINTBEGIN(readability-identifier-naming): the names are the ABI's own.
 
 // A colour, as the engine passes it by value.
 struct COREWEBVIEW2_COLOR {
@@ -148,5 +149,7 @@ using EngineEntryPoint = HRESULT(STDMETHODCALLTYPE*)(
     bool check_running_instance, int runtime_type, PCWSTR user_data_folder,
     IUnknown* environment_options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environment_created);
+
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace velmora::platform::win32::wv2

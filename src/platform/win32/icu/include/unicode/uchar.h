@@ -4,6 +4,8 @@
 
 #include "unicode/utypes.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the names are the ABI's own.
+
 enum UProperty : std::int32_t {
   UCHAR_ID_CONTINUE = 15,
   UCHAR_ID_START = 16,
@@ -11,3 +13,5 @@ enum UProperty : std::int32_t {
 
 // Without the system's ICU, only ASCII code points can have either property.
 UBool u_hasBinaryProperty(UChar32 c, UProperty which);
+
+// NOLINTEND(readability-identifier-naming)

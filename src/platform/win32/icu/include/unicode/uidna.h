@@ -5,6 +5,8 @@
 
 #include "unicode/utypes.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the names are the ABI's own.
+
 struct UIDNA;  // opaque
 
 enum : std::uint32_t {
@@ -41,3 +43,5 @@ UIDNA* uidna_openUTS46(std::uint32_t options, UErrorCode* status);
 std::int32_t uidna_nameToASCII_UTF8(const UIDNA* idna, const char* name, std::int32_t length,
                                     char* dest, std::int32_t capacity, UIDNAInfo* info,
                                     UErrorCode* status);
+
+// NOLINTEND(readability-identifier-naming)

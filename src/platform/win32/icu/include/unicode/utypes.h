@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// NOLINTBEGIN(readability-identifier-naming): the names are the ABI's own.
+
 using UChar32 = std::int32_t;
 using UBool = std::int8_t;
 
@@ -16,3 +18,5 @@ enum UErrorCode : std::int32_t {
 
 inline bool U_SUCCESS(UErrorCode code) { return code <= U_ZERO_ERROR; }
 inline bool U_FAILURE(UErrorCode code) { return code > U_ZERO_ERROR; }
+
+// NOLINTEND(readability-identifier-naming)
