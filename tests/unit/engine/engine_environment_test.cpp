@@ -243,7 +243,7 @@ TEST(MissingRuntimeDialog, TextAndLinkPerRuntime) {
 }
 
 // Each engine process failure with the recovery and the one line written
-// about it, as the README's Windows notes describe them; the engine's own
+// about it, as docs/windows.md describes them; the engine's own
 // kind numbers appear only in the line of the kinds it recovers itself.
 TEST(ProcessFailure, ActionAndLinePerFailure) {
   using platform::EngineProcessFailure;
