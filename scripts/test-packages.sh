@@ -33,7 +33,7 @@ check_deb_files() {
   appstreamcli validate --no-net --pedantic "$unpacked"/usr/share/metainfo/*.metainfo.xml
   appstreamcli validate-tree --no-net "$unpacked"
   rm -rf "$unpacked"
-  # Warnings that are kept are listed, with reasons, in the README.
+  # Warnings that are kept are listed, with reasons, in docs/release.md.
   lintian --fail-on error,warning --tag-display-limit 0 --suppress-tags-from-file \
     "$root/packaging/linux/lintian-kept-warnings" "$deb"
 }
