@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,9 @@ struct SchemeRequest {
   // `max_bytes` of it, on the main thread while the handler runs. A handler
   // that refuses a request first never pays for its body.
   std::function<std::vector<std::uint8_t>(std::size_t max_bytes)> read_body;
+  // The body's size in bytes where the engine tells it without the body
+  // being read; unset where it does not. What a held request keeps alive.
+  std::optional<std::uint64_t> body_size;
 };
 
 struct SchemeResponse {
@@ -110,6 +114,9 @@ struct PostedMessage {
   // last committed.
   std::string source_url;
   MessageResponder respond;
+  // Set, with `text` left empty, when the posted text is longer than the
+  // web view's `max_message_bytes`: such a text is never copied.
+  bool too_large = false;
 };
 
 // Constant RGBA pixels (straight alpha, rows top to bottom), not owned.
@@ -256,6 +263,8 @@ struct WebViewAttributes {
   // handlers (WebKit: window.webkit.messageHandlers.<name>).
   std::string message_handler;
   std::function<void(PostedMessage)> on_message;
+  // Posted texts longer than this many bytes arrive as `too_large` only.
+  std::size_t max_message_bytes = SIZE_MAX;
   // Called when a new top-level document replaces the one shown; the old
   // document and its frames are gone.
   std::function<void()> on_document_change;

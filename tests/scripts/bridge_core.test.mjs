@@ -38,6 +38,18 @@ describe('callback registry', () => {
     assert.equal(ids.size, 50);
   });
 
+  // Drawn from the random source, never counted, and never an id a live
+  // callback has: with many calls pending, a clash crossed two replies.
+  test('an id is random and is never one a live callback has', () => {
+    const draws = [4000000000, 4000000000, 4000000000, 7, 4000000000];
+    const page = new Page(LINUX, { random: (array) => { array[0] = draws.shift(); return array; } });
+    const first = page.bridge.transformCallback(() => {}, false);
+    const second = page.bridge.transformCallback(() => {}, false);
+    assert.deepEqual([first, second], [4000000000, 7]);
+    page.bridge.unregisterCallback(first);
+    assert.equal(page.bridge.transformCallback(() => {}, false), 4000000000);
+  });
+
   test('an unregistered id only warns, naming the id', () => {
     const page = new Page(LINUX);
     const calls = [];

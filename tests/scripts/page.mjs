@@ -73,7 +73,10 @@ export class Page {
   // The keyless HEAD requests made from the page's world where the key's
   // holder lives in a world of its own are answered unless `probeBlocked`
   // (as a content-security policy blocks the page's requests only).
-  constructor(variant, { server, probeBlocked = false } = {}) {
+  // `random` fills the arrays given to crypto.getRandomValues; `world:
+  // false` leaves the shell's world out, so that it takes no request;
+  // `frame` puts the document in a frame.
+  constructor(variant, { server, probeBlocked = false, random = randomFillSync, world = true, frame = false } = {}) {
     this.variant = variant;
     const { invokeKey, scripts, worldScripts = [] } = rendered(variant);
     this.invokeKey = invokeKey;
@@ -83,7 +86,7 @@ export class Page {
     this.posted = []; // texts posted on the message channel
     this.topLevelFlags = []; // what each WebKit post said of its frame
     this.warnings = [];
-    this.listeners = { window: {}, document: {} };
+    this.listeners = { window: {}, document: {}, world: {} };
     this.server = server || (() => { throw new TypeError('Load failed'); });
 
     const page = this;
@@ -102,7 +105,14 @@ export class Page {
     };
     // The document both script worlds share; its own addEventListener
     // also notes the listener, for tests that send events to it directly.
-    const document = new EventTarget();
+    // It has a window until the test takes the page away (`removed`).
+    this.removed = false;
+    class Document extends EventTarget {
+      get defaultView() {
+        return page.removed ? null : page.context;
+      }
+    }
+    const document = new Document();
     const noteListener = listen('document');
     document.addEventListener = function (type, listener, options) {
       noteListener(type, listener);
@@ -116,9 +126,9 @@ export class Page {
     }
     const sandbox = {
       console: { warn: (...parts) => page.warnings.push(parts.join(' ')), error() {}, log() {} },
-      crypto: { getRandomValues: (array) => randomFillSync(array) },
+      crypto: { getRandomValues: (array) => random(array) },
       setTimeout, clearTimeout, setInterval, clearInterval,
-      URL, Headers, Response, EventTarget, CustomEvent, MutationObserver,
+      URL, Headers, Response, Blob, Event, EventTarget, CustomEvent, MutationObserver, Document,
       addEventListener: listen('window'),
       document,
       chrome: { webview: { postMessage: post } },
@@ -130,13 +140,22 @@ export class Page {
     this.context = vm.createContext(sandbox);
     this.run('globalThis.window = globalThis;');
     if (worldScripts.length > 0) {
+      // The world's listeners are noted too, for events only the engine
+      // can make (trusted ones), which tests hand to them directly.
+      const noteWorldListener = listen('world');
+      class WorldEventTarget extends EventTarget {}
+      WorldEventTarget.prototype.addEventListener = function (type, listener, options) {
+        noteWorldListener(type, listener);
+        return EventTarget.prototype.addEventListener.call(this, type, listener, options);
+      };
       this.world = vm.createContext({
-        console: sandbox.console, URL, Headers, Response, EventTarget, CustomEvent, MutationObserver,
-        document, webkit,
+        console: sandbox.console, URL, Headers, Response, Event, EventTarget: WorldEventTarget,
+        CustomEvent, MutationObserver, document, webkit,
         fetch: sandbox.fetch,
       });
       vm.runInContext('globalThis.window = globalThis; window.top = window;', this.world);
-      for (const script of worldScripts) vm.runInContext(script, this.world);
+      if (frame) this.world.top = {};
+      if (world) for (const script of worldScripts) vm.runInContext(script, this.world);
     }
     for (const script of scripts) this.run(script);
     this.bridge = this.run('window.__VELMORA_INTERNALS__');

@@ -30,7 +30,7 @@ describe('IPC scheme request', () => {
     test(`${variant}: address, method and headers`, async () => {
       const page = new Page(variant, { server: refuse });
       const result = outcome(page.bridge.invoke('plugin:window|start_dragging', { a: 1 },
-        { headers: { 'X-Trace': 'abc', 'x-velmora-invoke-key': 'forged', 'content-type': 'text/html' } }));
+        { headers: { 'X-Trace': 'abc', 'X-Velmora-Invoke-Key': 'forged', 'Content-TYPE': 'text/html' } }));
       assert.deepEqual(await result, { ok: false, value: JSON.parse(REFUSAL) });
       assert.equal(page.requests.length, 1);
       const [request] = page.requests;
@@ -90,6 +90,8 @@ const PAYLOADS = [
   // A lone surrogate becomes U+FFFD, as the host reads invalid UTF-8; a pair stays.
   { payload: '({ s: "a\\uD800b", t: ["\\uDC00"], pair: "\\uD83D\\uDE00" })',
     json: { s: 'a\uFFFDb', t: ['\uFFFD'], pair: '\u{1F600}' } },
+  // The last high surrogate still starts a pair, beside a lone one.
+  { payload: '({ s: "\\uDBFF\\uDFFF\\uD800" })', json: { s: '\u{10FFFF}\uFFFD' } },
 ];
 
 describe('payload encoding', () => {
@@ -352,12 +354,86 @@ describe('the shell\'s own script world on WebKitGTK', () => {
 
   test('a request the page makes up sends the key only to the IPC scheme', async () => {
     const page = new Page(LINUX, { server: refuse });
-    forge(page, '{ kind: "scheme", id: 1, request: { cmd: "//evil.example/x", contentType: "text/plain", ' +
-      'body: "b", headers: { "x-velmora-invoke-key": "forged", Host: "evil.example" } } }');
+    forge(page, '{ kind: "scheme", id: 1, request: { cmd: "//evil.example/x", contentType: "application/json", ' +
+      'body: "b", callback: "1", error: "2", headers: { "x-velmora-invoke-key": "forged", Host: "evil.example" } } }');
     await settleTasks();
     assert.equal(page.requests.length, 1);
     assert.equal(page.requests[0].url, `${IPC_ADDRESS[LINUX]}%2F%2Fevil.example%2Fx`);
     assert.equal(header(page.requests[0], 'x-velmora-invoke-key'), page.invokeKey);
+  });
+
+  // Anything the page's own transport would not send is dropped unsent and
+  // its event left uncancelled: a body the world cannot copy as a text or
+  // bytes (a Blob's read crashed the engine), fields of other kinds.
+  const GOOD = '{ cmd: "c", contentType: "application/json", body: "{}", callback: "1", error: "2", headers: {} }';
+  const forgedSchemeRequests = [
+    ['a Blob body', '{ ...' + GOOD + ', body: new Blob(["{}"]) }'],
+    ['an object body', '{ ...' + GOOD + ', body: { toString() { return "{}"; } } }'],
+    ['a text/plain body', '{ ...' + GOOD + ', contentType: "text/plain" }'],
+    ['a number command', '{ ...' + GOOD + ', cmd: 7 }'],
+    ['a number callback id', '{ ...' + GOOD + ', callback: 1 }'],
+    ['a header that is no text', '{ ...' + GOOD + ', headers: { a: 1 } }'],
+    ['headers that are a text', '{ ...' + GOOD + ', headers: "a" }'],
+    ['a command over the size limit', '{ ...' + GOOD + ', cmd: "x".repeat(16 * 1024 * 1024 + 1) }'],
+  ];
+  for (const [name, request] of forgedSchemeRequests) {
+    test(`a made-up scheme request with ${name} is dropped`, async () => {
+      const page = new Page(LINUX, { server: refuse });
+      const taken = page.run('document.dispatchEvent(new CustomEvent("velmora-world-request", ' +
+        `{ cancelable: true, detail: { kind: "scheme", id: 1, request: ${request} } }))`);
+      await settleTasks();
+      assert.equal(taken, true, 'the event was not cancelled');
+      assert.equal(page.requests.length, 0);
+    });
+  }
+  for (const id of ['1.5', '2 ** 53', '"1"', 'null']) {
+    test(`a made-up scheme request with the id ${id} is dropped`, async () => {
+      const page = new Page(LINUX, { server: refuse });
+      forge(page, `{ kind: "scheme", id: ${id}, request: ${GOOD} }`);
+      await settleTasks();
+      assert.equal(page.requests.length, 0);
+    });
+  }
+
+  test('bytes a page hands the world are copied before they are sent', async () => {
+    const page = new Page(LINUX, { server: refuse });
+    page.run('globalThis.bytes = new Uint8Array([1, 2, 3, 4]);');
+    forge(page, '{ kind: "scheme", id: 1, request: { ...' + GOOD +
+      ', contentType: "application/octet-stream", body: bytes.subarray(1, 3) } }');
+    page.run('bytes[1] = 9;');
+    await settleTasks();
+    assert.deepEqual(page.requests[0].body.bytes, [2, 3]);
+  });
+
+  test('once the engine reports the policy blocked the scheme, made-up scheme requests are dropped', async () => {
+    const page = new Page(LINUX, { server: refuse });
+    // An event a page script makes is not trusted and changes nothing.
+    page.run('document.dispatchEvent(Object.assign(new Event("securitypolicyviolation"), { blockedURI: "ipc" }))');
+    forge(page, `{ kind: "scheme", id: 1, request: ${GOOD} }`);
+    page.dispatch('world', 'securitypolicyviolation', { isTrusted: true, blockedURI: 'ipc' });
+    forge(page, `{ kind: "scheme", id: 2, request: ${GOOD} }`);
+    await settleTasks();
+    assert.equal(page.requests.length, 1);
+  });
+
+  // The engine does not say which frame posted; the world's own finding is
+  // all the host has to judge a frame's message by.
+  test('a frame\'s world says its texts come from a frame', () => {
+    for (const frame of [false, true]) {
+      const page = new Page(LINUX, { frame });
+      page.run('window.ipc.postMessage("a")');
+      assert.deepEqual(page.topLevelFlags, [!frame]);
+    }
+  });
+
+  test('texts over the size limit are not posted', () => {
+    const page = new Page(LINUX);
+    const limit = 16 * 1024 * 1024;
+    // Three bytes a unit: over the limit in bytes, not in units.
+    page.run(`window.ipc.postMessage("\u20ac".repeat(${Math.floor(limit / 3) + 1}))`);
+    page.run(`window.ipc.postMessage("x".repeat(${limit}))`);
+    assert.equal(page.posted.length, 1);
+    assert.equal(page.posted[0].length, limit);
   });
 
   // The world's requests escape the page's content-security policy; a
@@ -391,5 +467,56 @@ describe('the shell\'s own script world on WebKitGTK', () => {
     }
     forge(page, '{ kind: "channel", members: "\\"cmd\\":\\"a\\"" }');
     assert.deepEqual(page.channelMessages, [{ cmd: 'a', __VELMORA_INVOKE_KEY__: page.invokeKey }]);
+  });
+});
+
+describe('calls that cannot be sent end at once', () => {
+  const LIMIT = 16 * 1024 * 1024;
+  const TOO_LARGE = `request is larger than ${LIMIT} bytes`;
+  // Ids of ten digits each, so that texts differ only by their payload.
+  const tenDigits = () => {
+    let next = 1000000000;
+    return (array) => { array[0] = next++; return array; };
+  };
+
+  for (const variant of VARIANTS) {
+    test(`${variant}: a channel text of exactly ${LIMIT} bytes is sent, one byte more is refused`, async () => {
+      const page = new Page(variant, { random: tenDigits() });
+      const probe = outcome(page.bridge.invoke('c', 'x'));
+      await settleTasks();
+      const base = page.posted.at(-1).length - 1;  // the text without its one-byte payload text
+      const fitting = outcome(page.bridge.invoke('c', 'x'.repeat(LIMIT - base)));
+      const over = outcome(page.bridge.invoke('c', 'x'.repeat(LIMIT - base + 1)));
+      await settleTasks();
+      assert.equal(page.posted.length, 2);
+      assert.equal(Buffer.byteLength(page.posted[1]), LIMIT);
+      assert.deepEqual(await over, { ok: false, value: TOO_LARGE });
+      page.bridge.runCallback(JSON.parse(page.posted[0]).error, 'answered');
+      page.bridge.runCallback(JSON.parse(page.posted[1]).error, 'answered');
+      assert.deepEqual(await fitting, { ok: false, value: 'answered' });
+      await probe;
+      assert.equal(page.bridge.callbacks.size, 0);
+    });
+
+    test(`${variant}: a call from a document that is no longer shown is refused unsent`, async () => {
+      const page = new Page(variant, { server: refuse });
+      page.removed = true;
+      const call = await outcome(page.bridge.invoke('c'));
+      assert.equal(call.ok, false);
+      assert.match(call.value, /no longer shown/);
+      assert.equal(page.requests.length + page.posted.length, 0);
+      assert.equal(page.bridge.callbacks.size, 0);
+    });
+  }
+
+  test('a request the shell\'s world does not take, on either transport, rejects its call', async () => {
+    const LINUX = VARIANTS[0];
+    for (const probeBlocked of [false, true]) {
+      const page = new Page(LINUX, { world: false, probeBlocked });
+      const call = await outcome(page.bridge.invoke('c'));
+      assert.equal(call.ok, false, `probe blocked: ${probeBlocked}`);
+      assert.match(call.value, /could not be handed to the host/);
+      assert.equal(page.bridge.callbacks.size, 0);
+    }
   });
 });

@@ -39,7 +39,10 @@ std::size_t handle_ipc_scheme(const BridgeHost& host, platform::SchemeRequest re
   acl::Responder reply_to_page = [respond](const acl::Reply& reply) {
     respond(scheme_reply(reply));
   };
-  if (!admit(host, head->request.envelope.invoke_key, reply_to_page)) return 0;
+  // A dropped request keeps its body alive in the engine while it is held.
+  const std::optional<std::uint64_t> body_bytes =
+      request.read_body ? request.body_size : std::optional<std::uint64_t>(request.body.size());
+  if (!admit(host, head->request.envelope.invoke_key, reply_to_page, body_bytes)) return 0;
   // 6. The body, within the request limits; a failure is the answer.
   auto bytes = read_ipc_body(request);
   if (!bytes) {

@@ -46,7 +46,13 @@ void handle_channel_message(const BridgeHost& host, platform::PostedMessage mess
   // with another document's address (the top-level document's is always
   // reported), but as a page of an opaque origin.
   if (message.source_url.empty()) message.source_url = kUnnamedSourceUrl;
-  // 1. A text past the size limit is never read as JSON.
+  // 1. A text past the size limit is never read as JSON. One the backend
+  // did not even copy cannot be skimmed for its key: no honest page posts
+  // one (its transport refuses such a call itself), so it is only told.
+  if (message.too_large) {
+    answer(console_error_answer(too_large_text()));
+    return;
+  }
   if (message.text.size() > kMaxRequestBytes) {
     refuse_oversized(host, message.text, answer);
     return;

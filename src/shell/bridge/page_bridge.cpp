@@ -7,6 +7,7 @@
 #include "shell/bridge/ipc_scheme.h"
 #include "shell/bridge/message_channel.h"
 #include "shell/bridge/names.h"
+#include "shell/bridge/request_limits.h"
 #include "shell/scheme_names.h"
 
 namespace velmora::bridge {
@@ -95,6 +96,7 @@ Status PageBridge::equip(platform::WebViewAttributes& webview, WebViewBinding bi
   // A replaced document takes its unanswered requests with it.
   webview.on_document_change = [dropped = host->dropped]() { dropped->release_all(); };
   webview.message_handler = std::string(names::kMessageHandler);
+  webview.max_message_bytes = kMaxRequestBytes;
   webview.on_message = [host,
                         handled = settings_.on_request_handled](platform::PostedMessage message) {
     const std::size_t size = message.text.size();

@@ -1,9 +1,13 @@
 #include "shell/bridge/page_scripts.h"
 
+#include <nlohmann/json.hpp>
+
 #include "shell/bridge/js_literal.h"
 #include "shell/bridge/names.h"
+#include "shell/bridge/request_limits.h"
 #include "shell/bridge/script_template.h"
 #include "shell/bridge/scripts.h"
+#include "shell/scheme_names.h"
 
 namespace velmora::bridge {
 namespace {
@@ -26,6 +30,16 @@ std::string_view scheme_form_name(platform::CustomSchemeForm form) {
                                                                 : "scheme-localhost";
 }
 
+// The most bytes the members of a channel message may take: the key's
+// holder writes them as '{' + members + ',' + key field + ':' + key + '}',
+// and the whole text must stay within the request limit.
+std::size_t max_members_bytes(std::string_view invoke_key) {
+  const std::size_t around = std::string_view("{,:}").size() +
+                             nlohmann::json(names::kInvokeKeyField).dump().size() +
+                             nlohmann::json(invoke_key).dump().size();
+  return kMaxRequestBytes - around;
+}
+
 }  // namespace
 
 std::string wrap_module_script(std::string_view script) {
@@ -37,6 +51,7 @@ std::string wrap_module_script(std::string_view script) {
 Expected<PageScripts> PageScripts::render(std::string_view invoke_key, TargetOs os,
                                           platform::CustomSchemeForm scheme_form) {
   const std::string form_literal = js_string_literal(scheme_form_name(scheme_form));
+  const std::string members_limit = std::to_string(max_members_bytes(invoke_key));
   PageScripts rendered;
 
   auto layer = ipc_layer(os);
@@ -66,14 +81,19 @@ Expected<PageScripts> PageScripts::render(std::string_view invoke_key, TargetOs 
                        {"custom_scheme_form", form_literal}});
     if (!relay) return Unexpected(relay.error());
     key_holder = *std::move(relay);
-    auto world =
-        fill_template(scripts::kInvokeWorldWebKit,
-                      {{"request_event", js_string_literal(names::kWorldRequestEvent)},
-                       {"answer_event", js_string_literal(names::kWorldAnswerEvent)},
-                       {"reply_event", js_string_literal(names::kWorldReplyEvent)},
-                       {"message_handler", js_string_literal(names::kMessageHandler)},
-                       {"document_listener", std::string(scripts::kDocumentListenerWebKit)},
-                       {"key_holder", *holder}});
+    auto world = fill_template(
+        scripts::kInvokeWorldWebKit,
+        {{"request_event", js_string_literal(names::kWorldRequestEvent)},
+         {"answer_event", js_string_literal(names::kWorldAnswerEvent)},
+         {"reply_event", js_string_literal(names::kWorldReplyEvent)},
+         {"message_handler", js_string_literal(names::kMessageHandler)},
+         {"document_listener", std::string(scripts::kDocumentListenerWebKit)},
+         {"utf8_fits", std::string(scripts::kUtf8Fits)},
+         {"max_request_bytes", std::to_string(kMaxRequestBytes)},
+         {"max_members_bytes", members_limit},
+         {"scheme_origin",
+          js_string_literal(shell::scheme_origin(scheme_form, shell::kIpcScheme, false))},
+         {"key_holder", *holder}});
     if (!world) return Unexpected(world.error());
     rendered.world_scripts_.push_back(*std::move(world));
   }
@@ -81,7 +101,10 @@ Expected<PageScripts> PageScripts::render(std::string_view invoke_key, TargetOs 
   auto transport =
       fill_template(scripts::kInvokeTransport,
                     {{"key_holder", key_holder},
-                     {"channel_fetch_command", js_string_literal(names::kChannelFetchCommand)}});
+                     {"channel_fetch_command", js_string_literal(names::kChannelFetchCommand)},
+                     {"max_members_bytes", members_limit},
+                     {"too_large_text", js_string_literal(too_large_text())},
+                     {"utf8_fits", std::string(scripts::kUtf8Fits)}});
   if (!transport) return Unexpected(transport.error());
   rendered.transport_ = *std::move(transport);
 

@@ -4,10 +4,11 @@
 
 namespace velmora::bridge {
 
-bool admit(const BridgeHost& host, std::string_view invoke_key, acl::Responder& respond) {
+bool admit(const BridgeHost& host, std::string_view invoke_key, acl::Responder& respond,
+           std::optional<std::uint64_t> body_bytes) {
   if (test_invoke_key(host.invoke_key, invoke_key) == KeyMatch::kMatch) return true;
   if (host.diagnostic) host.diagnostic(kInvokeKeyMismatchLine);
-  host.dropped->hold(std::move(respond));
+  host.dropped->hold(std::move(respond), body_bytes);
   return false;
 }
 

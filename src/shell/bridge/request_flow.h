@@ -3,6 +3,8 @@
 // the request gate.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "shell/acl/request.h"
@@ -12,10 +14,12 @@ namespace velmora::bridge {
 
 // Tests a request's invoke key. A wrong key drops the request: one
 // diagnostic line that names no key, and `respond` is never called; the
-// host's dropped requests hold it until its document goes or the cap pushes
-// it out. Returns whether the request goes on; `respond` is moved from only
-// when it does not.
-bool admit(const BridgeHost& host, std::string_view invoke_key, acl::Responder& respond);
+// host's dropped requests hold it, with the `body_bytes` it keeps alive in
+// the engine (unset: unknown), until its document goes or their bounds
+// push it out. Returns whether the request goes on; `respond` is moved
+// from only when it does not.
+bool admit(const BridgeHost& host, std::string_view invoke_key, acl::Responder& respond,
+           std::optional<std::uint64_t> body_bytes = 0);
 
 // An admitted request goes to the gate with the labels of the bound web
 // view, and its one reply goes to `respond`, at once or later.

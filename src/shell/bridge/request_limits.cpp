@@ -3,8 +3,32 @@
 namespace velmora::bridge {
 namespace {
 
-// Thrown out of the parser's callback to stop it at the first level too deep.
-struct TooDeep {};
+// Whether the arrays and objects of a JSON text nest deeper than
+// `max_depth`, in one pass over its bytes: brackets inside strings do not
+// count, and an escaped character never ends a string. For a text the
+// parser accepts, this is exactly its nesting; for one it refuses, the
+// parser's own message is kept unless the text also nests too deep.
+bool nests_deeper_than(std::string_view text, std::size_t max_depth) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -18,22 +42,13 @@ std::string too_large_text() {
 }
 
 Expected<nlohmann::json> parse_bounded_json(std::string_view text, std::size_t max_depth) {
-  using Json = nlohmann::json;
-  // The callback's depth counts the containers around the value it reports,
-  // so a container that starts at depth d is the (d + 1)th level.
-  const Json::parser_callback_t bound = [max_depth](int depth, Json::parse_event_t event,
-                                                    Json& /*parsed*/) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        static_cast<std::size_t>(depth) >= max_depth) {
-      throw TooDeep{};
-    }
-    return true;
-  };
+  // The depth is checked first and on its own: the parser's callback, which
+  // could stop it at the first level too deep, rescans a container each
+  // time one of its members ends, which is quadratic in a wide one.
+  if (nests_deeper_than(text, max_depth)) return make_error(too_deep_text());
   try {
-    return Json::parse(text, bound);
-  } catch (const TooDeep&) {
-    return make_error(too_deep_text());
-  } catch (const Json::exception& failure) {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& failure) {
     return make_error(failure.what());
   }
 }

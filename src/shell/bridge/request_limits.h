@@ -30,8 +30,9 @@ std::string too_deep_text();
 std::string too_large_text();
 
 // Parses a JSON text whose values may nest at most `max_depth` arrays and
-// objects deep, refusing a deeper one with too_deep_text() as soon as the
-// parser reaches that depth. A syntax error fails with the parser's message.
+// objects deep, refusing a deeper one with too_deep_text() before any value
+// is built. A syntax error fails with the parser's message. Time and memory
+// grow linearly with the text, whatever its shape.
 Expected<nlohmann::json> parse_bounded_json(std::string_view text, std::size_t max_depth);
 
 }  // namespace velmora::bridge

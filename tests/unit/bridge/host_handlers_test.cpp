@@ -277,6 +277,60 @@ TEST_F(HostHandlers, RequestsPastTheLimitsAreRefusedOnlyWithTheRightKey) {
   EXPECT_TRUE(bridge_.echo().bodies.empty());
 }
 
+// The channel's limits at their edges, each answered where the page gets
+// it: the deepest and the largest keyed texts reach the module, one level or
+// one byte more rejects the call through its error callback, a text with no
+// error id to answer through and one the backend did not copy are told on
+// the console.
+TEST_F(HostHandlers, ChannelLimitsAreAnsweredAtTheirEdges) {
+  const std::size_t limit = 16u * 1024 * 1024;
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  // A string payload that makes the whole keyed text `size` bytes long.
+  const auto of_size = [](std::size_t size) {
+    const std::size_t around = channel_text("plugin:echo|now", kKey, R"("")").size();
+    return channel_text("plugin:echo|now", kKey, '"' + std::string(size - around, 'x') + '"');
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string answer;  // its start
+  };
+  std::string no_error_id = of_size(limit + 1);
+  no_error_id.replace(no_error_id.find(R"("error":22)"), 10, R"("errox":22)");
+  const std::vector<Case> cases = {
+      {"payload 256 deep", channel_text("plugin:echo|now", kKey, nested(256)),
+       R"({"id":11,"value":[[[)"},
+      {"payload 257 deep", channel_text("plugin:echo|now", kKey, nested(257)),
+       R"({"id":22,"value":"request body nests arrays and objects deeper than 256 levels"})"},
+      {"text of the limit", of_size(limit), R"({"id":11,"value":"xxx)"},
+      {"text a byte over", of_size(limit + 1),
+       R"({"id":22,"value":"request is larger than 16777216 bytes"})"},
+      {"over, without an error id", no_error_id,
+       "console.error: request is larger than 16777216 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers_.clear();
+    channel(c.text);
+    ASSERT_EQ(answers_.size(), 1u);
+    EXPECT_TRUE(answer_texts()[0].starts_with(c.answer)) << answer_texts()[0].substr(0, 200);
+  }
+
+  answers_.clear();
+  platform::PostedMessage uncopied;
+  uncopied.too_large = true;
+  uncopied.frame = platform::PostingFrame::kTopLevel;
+  uncopied.respond = [this](platform::MessageAnswer answer) {
+    answers_.push_back(std::move(answer));
+  };
+  handlers_.on_message(std::move(uncopied));
+  EXPECT_EQ(answer_texts(),
+            std::vector<std::string>{"console.error: request is larger than 16777216 bytes"});
+  EXPECT_EQ(handlers_.max_message_bytes, limit);
+}
+
 TEST_F(HostHandlers, ChannelRepliesGoBackToThePostingDocument) {
   channel(channel_text("plugin:window|start_dragging"));
   channel(channel_text("greet"));
@@ -411,6 +465,45 @@ TEST_F(HostHandlers, DroppedRequestsAreCappedAndGoWithTheirDocument) {
   channel(channel_text("greet"));
   EXPECT_EQ(answer_texts(),
             std::vector<std::string>{R"({"id":22,"value":"Command greet not found"})"});
+}
+
+// What held requests keep alive in the engine is bounded in bytes too: a
+// request whose body the engine does not size, or one alone past the
+// budget, is released at once; a newer one pushes out older ones until the
+// held bodies fit. None is ever answered.
+TEST_F(HostHandlers, DroppedRequestsAreBoundedInBodyBytes) {
+  const std::uint64_t budget = DroppedRequests::kBodyBytesPerDocument;
+  std::vector<std::weak_ptr<int>> held;
+  auto send_wrong_key = [&](std::optional<std::uint64_t> body_size) {
+    auto token = std::make_shared<int>(0);
+    held.push_back(token);
+    SchemeRequest request = post("plugin%3Aecho%7Cnow", "", "application/json", "wrong-key");
+    request.read_body = [](std::size_t) -> std::vector<std::uint8_t> {
+      ADD_FAILURE() << "a wrong key's body was read";
+      return {};
+    };
+    request.body_size = body_size;
+    const auto ipc = std::find_if(handlers_.schemes.begin(), handlers_.schemes.end(),
+                                  [](const auto& scheme) { return scheme.name == "ipc"; });
+    ipc->handler(std::move(request), [token, this](SchemeResponse response) {
+      responses_.push_back(std::move(response));
+    });
+  };
+  auto still_held = [&] {
+    std::vector<bool> out;
+    for (const auto& token : held) out.push_back(!token.expired());
+    return out;
+  };
+
+  send_wrong_key(budget / 2);
+  send_wrong_key(std::nullopt);
+  send_wrong_key(budget + 1);
+  send_wrong_key(budget / 2);
+  EXPECT_EQ(still_held(), (std::vector<bool>{true, false, false, true}));
+  // One byte more than the budget leaves pushes out the oldest.
+  send_wrong_key(1);
+  EXPECT_EQ(still_held(), (std::vector<bool>{false, false, false, true, true}));
+  EXPECT_TRUE(responses_.empty());
 }
 
 class LaterReplies : public HostHandlers {

@@ -25,7 +25,13 @@ std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request, std::size_t
   return body;
 }
 
-// The body is left to the handler, which reads it only if it wants it.
+// The body is left to the handler, which reads it only if it wants it. The
+// engine does not tell its size without reading it (the request carries no
+// Content-Length, and its body stream cannot seek), so `body_size` stays
+// unset. Reading a body that is a Blob's stalls the engine's main thread
+// for good: the core reads only requests with the right invoke key, whose
+// one sender, the shell's own script world, copies every body into a text
+// or bytes first.
 SchemeRequest to_request(const std::shared_ptr<GObjectPtr<WebKitURISchemeRequest>>& held) {
   WebKitURISchemeRequest* request = held->get();
   SchemeRequest plain;
@@ -221,15 +227,21 @@ void GtkWebViewHost::document_committed() {
 }
 
 void GtkWebViewHost::deliver_message(JSCValue* value, WebKitScriptMessageReply* reply) {
-  // The shell's world posts {text, topLevel}. WebKitGTK names neither the
-  // posting frame nor its address, but no page script runs in that world,
-  // so `topLevel` is the shell's own finding; a frame's message has no
-  // source address.
+  // The shell's world posts {text, topLevel, length}. WebKitGTK names
+  // neither the posting frame nor its address, but no page script runs in
+  // that world, so `topLevel` is the shell's own finding; a frame's message
+  // has no source address. `length` counts the text's UTF-16 units, each of
+  // which takes at least one byte: a text longer than the limit is not
+  // copied out of the engine.
   PostedMessage message;
   if (jsc_value_is_object(value)) {
     GObjectPtr<JSCValue> text = adopt(jsc_value_object_get_property(value, "text"));
     GObjectPtr<JSCValue> top = adopt(jsc_value_object_get_property(value, "topLevel"));
-    if (jsc_value_is_string(text.get())) {
+    GObjectPtr<JSCValue> length = adopt(jsc_value_object_get_property(value, "length"));
+    const double units = jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : -1;
+    if (!(units >= 0 && units <= static_cast<double>(attributes_.max_message_bytes))) {
+      message.too_large = jsc_value_is_string(text.get());
+    } else if (jsc_value_is_string(text.get())) {
       // As bytes: the text may hold NUL characters.
       GBytes* bytes = jsc_value_to_string_as_bytes(text.get());
       gsize size = 0;

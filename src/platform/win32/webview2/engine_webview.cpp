@@ -146,6 +146,8 @@ SchemeRequest read_request(ICoreWebView2WebResourceRequest* request) {
   // The body is left to the handler, which reads it only if it wants it.
   ComPtr<IStream> content;
   if (SUCCEEDED(request->get_Content(content.put())) && content) {
+    STATSTG stat{};
+    if (SUCCEEDED(content->Stat(&stat, STATFLAG_NONAME))) plain.body_size = stat.cbSize.QuadPart;
     plain.read_body = [content](std::size_t max_bytes) {
       return read_stream(content.get(), max_bytes);
     };
@@ -689,7 +691,14 @@ void EngineWebView::deliver_message(ICoreWebView2WebMessageReceivedEventArgs* ar
     text = nullptr;
     if (FAILED(args->get_WebMessageAsJson(&text))) text = nullptr;
   }
-  message.text = take_text(text);
+  // Each UTF-16 unit takes at least one byte: a text longer than the limit
+  // is not copied.
+  if (text != nullptr && wcslen(text) > attributes_.max_message_bytes) {
+    CoTaskMemFree(text);
+    message.too_large = true;
+  } else {
+    message.text = take_text(text);
+  }
   text = nullptr;
   // The address of the document that posted, top-level or frame.
   if (SUCCEEDED(args->get_Source(&text))) message.source_url = take_text(text);

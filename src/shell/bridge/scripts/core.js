@@ -46,13 +46,24 @@
   }
 
   var callbacks = new Map();
+  var hasId = Function.prototype.call.bind(Map.prototype.has);
 
   function unregisterCallback(id) {
     callbacks.delete(id);
   }
 
+  // A random id that no live callback has: with many calls pending, two
+  // draws of 32 bits meet often enough to cross two calls' replies.
+  function freshId() {
+    var id;
+    do {
+      id = random(new Uint32Array(1))[0];
+    } while (hasId(callbacks, id));
+    return id;
+  }
+
   function transformCallback(callback, once) {
-    var id = random(new Uint32Array(1))[0];
+    var id = freshId();
     callbacks.set(id, function (data) {
       if (once) unregisterCallback(id);
       return callback && callback(data);

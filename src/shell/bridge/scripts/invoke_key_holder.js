@@ -126,8 +126,13 @@
 
   // Sends a channel message given as its JSON members without the key
   // ('"cmd":…,"callback":…'), with the key field added as the last member.
-  function channel(members) {
-    postText('{' + members + ',' + stringify(KEY_FIELD) + ':' + stringify(invokeKey) + '}');
+  // onUndelivered(reason) is called if the text cannot be posted.
+  function channel(members, onUndelivered) {
+    try {
+      postText('{' + members + ',' + stringify(KEY_FIELD) + ':' + stringify(invokeKey) + '}');
+    } catch (failure) {
+      onUndelivered('the message channel could not take the request (' + failure + ')');
+    }
   }
 
   return { scheme: scheme, channel: channel };

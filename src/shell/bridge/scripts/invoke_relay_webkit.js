@@ -11,6 +11,12 @@
 // still sends this document's calls over the message channel, the first
 // call first makes a keyless HEAD request to the scheme from the page's own
 // world (the host answers it 405); if that fails, every call fails over.
+//
+// The shell's world takes a request by cancelling its event. One it did not
+// take is sent once more a moment later (the page's document.open() removes
+// the shell's listener, which comes back in a microtask); one it still does
+// not take (its payload could not be copied to that world) ends the call
+// with an error instead of leaving it unanswered.
 (function () {
   'use strict';
 
@@ -26,6 +32,9 @@
   var detailOf = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
   var Custom = CustomEvent;
   var create = Object.create;
+  var resolved = Promise.resolve();
+  var UNDELIVERED_TEXT = 'the request could not be handed to the host: its payload cannot be ' +
+    'copied (a detached buffer?), or the document is being replaced';
 
   var waiting = create(null);  // request id -> {onReply, onFailure}
   var lastId = 0;
@@ -41,10 +50,19 @@
     return reachable;
   }
 
-  function send(request) {
+  // Whether the shell's world took the request.
+  function taken(request) {
     var init = create(null);
     init.detail = request;
-    apply(dispatch, doc, [new Custom(REQUEST_EVENT, init)]);
+    init.cancelable = true;
+    return !apply(dispatch, doc, [new Custom(REQUEST_EVENT, init)]);
+  }
+
+  function send(request, onUndelivered) {
+    if (taken(request)) return;
+    apply(then, resolved, [function () {
+      if (!taken(request)) onUndelivered(UNDELIVERED_TEXT);
+    }]);
   }
 
   listenForGood(REPLY_EVENT, function (event) {
@@ -68,15 +86,21 @@
       envelope.kind = 'scheme';
       envelope.id = id;
       envelope.request = request;
-      send(envelope);
+      send(envelope, function (reason) {
+        delete waiting[id];
+        var reply = create(null);
+        reply.target = 'error';
+        reply.value = reason;
+        onReply(reply);
+      });
     }, onFailure]);
   }
 
-  function channel(members) {
+  function channel(members, onUndelivered) {
     var envelope = create(null);
     envelope.kind = 'channel';
     envelope.members = members;
-    send(envelope);
+    send(envelope, onUndelivered);
   }
 
   return { scheme: scheme, channel: channel };

@@ -14,6 +14,12 @@
   'use strict';
 
   var channelFetchCommand = __TEMPLATE_channel_fetch_command__;
+  // The most bytes a channel message's members may take, so that the whole
+  // text, key field included, stays within what the host reads.
+  var maxMembersBytes = __TEMPLATE_max_members_bytes__;
+  var TOO_LARGE_TEXT = __TEMPLATE_too_large_text__;
+  var NOT_SHOWN_TEXT = 'the document that made this call is no longer shown; it was not sent';
+  var fits = __TEMPLATE_utf8_fits__;
 
   var bridge = window.__VELMORA_INTERNALS__;
   var keyHolder = __TEMPLATE_key_holder__;
@@ -44,6 +50,8 @@
   var bufferLength = getter(ArrayBuffer.prototype, 'byteLength');
   var typedArrayKind = getter(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag);
   var warn = console.warn.bind(console);
+  var doc = document;
+  var viewOf = getter(Document.prototype, 'defaultView');
 
   var SERIALIZE_HOOK = '__VELMORA_SERIALIZE__';
   // A lone-surrogate escape as JSON.stringify writes one: "\ud800" after an
@@ -172,16 +180,30 @@
     return json === undefined ? '' : ',' + stringify(name) + ':' + json;
   }
 
+  // Ends a call that cannot be sent: its error callback runs with the
+  // reason, which also frees its success callback.
+  function refuse(message, reason) {
+    bridge.runCallback(message.error, reason);
+  }
+
   function sendOverChannel(message) {
     var options = assign(create(null), message.options);
     options.customProtocolIpcBlocked = ipcFailed;
-    var members =
+    var members = slice(
       member('cmd', stringify(typeof message.cmd === 'string' ? wellFormed(message.cmd) : message.cmd)) +
       member('callback', stringify(message.callback)) +
       member('error', stringify(message.error)) +
       member('options', wellFormedJson(stringify(options, replacer))) +
-      member('payload', wellFormedJson(stringify(message.payload, replacer)));
-    keyHolder.channel(slice(members, 1));
+      member('payload', wellFormedJson(stringify(message.payload, replacer))), 1);
+    // The host would read no more of a larger text than its key and ids;
+    // the call is refused here with the host's own words.
+    if (!fits(members, maxMembersBytes)) {
+      refuse(message, TOO_LARGE_TEXT);
+      return;
+    }
+    keyHolder.channel(members, function (reason) {
+      refuse(message, reason);
+    });
   }
 
   function sendOverScheme(message) {
@@ -217,8 +239,11 @@
     }
   }
 
+  // A document that its frame removed or navigated away from has no
+  // window: nothing it sends would be answered.
   function postMessage(message) {
-    if (ipcFailed) sendOverChannel(message);
+    if (viewOf(doc) === null) refuse(message, NOT_SHOWN_TEXT);
+    else if (ipcFailed) sendOverChannel(message);
     else sendOverScheme(message);
   }
 
