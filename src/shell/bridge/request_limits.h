@@ -21,18 +21,27 @@ namespace velmora::bridge {
 inline constexpr std::size_t kMaxBodyDepth = 256;
 
 // Bytes of one request: the IPC scheme's body, the channel message's text.
-// A JSON value costs the host a small multiple of its text, so this bounds
-// the memory one request can take.
+// This bounds what a request costs the host to receive, copy and skim.
 inline constexpr std::size_t kMaxRequestBytes = std::size_t{16} * 1024 * 1024;
+
+// Values in one JSON request (the IPC scheme's JSON body, the channel
+// message's whole text): arrays, objects, member names, and the strings,
+// numbers and literals in them. Building each costs the host an allocation
+// or more, whatever its size in the text, so this bounds the time and memory
+// of the value one request becomes: about a quarter of a second on the
+// main thread of a two-core machine in the costliest shape.
+inline constexpr std::size_t kMaxBodyValues = 500'000;
 
 // The failure texts a page gets past the limits.
 std::string too_deep_text();
 std::string too_large_text();
+std::string too_many_values_text();
 
 // Parses a JSON text whose values may nest at most `max_depth` arrays and
-// objects deep, refusing a deeper one with too_deep_text() before any value
-// is built. A syntax error fails with the parser's message. Time and memory
-// grow linearly with the text, whatever its shape.
+// objects deep and number at most kMaxBodyValues, refusing any other with
+// too_deep_text() or too_many_values_text() before any value is built. A
+// syntax error fails with the parser's message. Time and memory grow
+// linearly with the text, whatever its shape.
 Expected<nlohmann::json> parse_bounded_json(std::string_view text, std::size_t max_depth);
 
 }  // namespace velmora::bridge

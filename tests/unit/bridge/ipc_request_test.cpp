@@ -244,6 +244,39 @@ TEST(IpcRequest, JsonBodiesNestUpTo256Levels) {
   }
 }
 
+// Arrays, objects, member names and scalars each count as one value;
+// brackets, commas and colons inside strings are text. 500,000 is the limit.
+TEST(IpcRequest, JsonBodiesHoldUpTo500000Values) {
+  const auto array_of = [](std::size_t count, std::string_view item) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i) text.append(item).append(",");
+    text.back() = ']';
+    return text;
+  };
+  struct Case {
+    std::string name;
+    std::string body;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"array and 499,999 numbers", array_of(499'999, "-1.5e3"), true},
+      {"array and 500,000 numbers", array_of(500'000, "7"), false},
+      {"array and 499,999 texts of brackets", array_of(499'999, R"("[{,:\"]}")"), true},
+      {"array and 166,666 objects of one member", array_of(166'666, R"({"a":true})"), true},
+      {"array and 166,667 objects of one member", array_of(166'667, R"({ "a" : null })"), false},
+      {"500,001 empty arrays", "[" + array_of(500'000, "[]").substr(1), false},
+  };
+  for (const Case& c : cases) {
+    SchemeRequest request = valid_request();
+    request.body = bytes(c.body);
+    auto parsed = parse_ipc_request(std::move(request));
+    EXPECT_EQ(parsed.has_value(), c.accepted) << c.name;
+    if (!c.accepted && !parsed) {
+      EXPECT_EQ(parsed.error().message, "request holds more than 500000 JSON values") << c.name;
+    }
+  }
+}
+
 TEST(IpcRequest, BodiesUpTo16MiBAreRead) {
   const std::size_t limit = 16u * 1024 * 1024;
   for (const char* type : {"application/octet-stream", "application/json"}) {
