@@ -33,8 +33,8 @@ enum Shape : std::int64_t {
 };
 
 const char* shape_name(std::int64_t shape) {
-  static constexpr const char* kNames[] = {"empty objects", "empty arrays",  "numbers",
-                                           "short strings", "many keys",     "256 deep"};
+  static constexpr const char* kNames[] = {"empty objects", "empty arrays", "numbers",
+                                           "short strings", "many keys",    "256 deep"};
   return kNames[shape];
 }
 
@@ -59,10 +59,18 @@ std::string payload(std::int64_t shape, std::size_t size, bool any_values = fals
   std::string piece;
   std::size_t piece_values = 1;
   switch (shape) {
-    case kEmptyObjects: piece = "{},"; break;
-    case kEmptyArrays: piece = "[],"; break;
-    case kNumbers: piece = "1,"; break;
-    case kShortStrings: piece = "\"a\","; break;
+    case kEmptyObjects:
+      piece = "{},";
+      break;
+    case kEmptyArrays:
+      piece = "[],";
+      break;
+    case kNumbers:
+      piece = "1,";
+      break;
+    case kShortStrings:
+      piece = "\"a\",";
+      break;
     default:  // arrays nested to the limit, inside the payload's own array
       piece = std::string(bridge::kMaxBodyDepth - 1, '[') +
               std::string(bridge::kMaxBodyDepth - 1, ']') + ",";
@@ -128,7 +136,8 @@ void BM_IpcSchemeAtTheLimit(benchmark::State& state) {
   request.body.assign(body.begin(), body.end());
   measure(state, [&] {
     std::uint16_t status = 0;
-    host.ipc(request, [&status](platform::SchemeResponse response) { status = response.status; });
+    host.ipc(request,
+             [&status](const platform::SchemeResponse& response) { status = response.status; });
     benchmark::DoNotOptimize(status);
   });
 }
@@ -143,10 +152,9 @@ void BM_ChannelAtTheLimit(benchmark::State& state) {
       payload(state.range(0), bridge::kMaxRequestBytes - head.size() - tail.size() - 10) + tail;
   measure(state, [&] {
     std::size_t answered = 0;
-    host.handlers.on_message({text, platform::PostingFrame::kTopLevel, "https://localhost:47443/",
-                              [&answered](const platform::MessageAnswer& answer) {
-                                answered = answer.text.size();
-                              }});
+    host.handlers.on_message(
+        {text, platform::PostingFrame::kTopLevel, "https://localhost:47443/",
+         [&answered](const platform::MessageAnswer& answer) { answered = answer.text.size(); }});
     benchmark::DoNotOptimize(answered);
   });
 }

@@ -40,12 +40,14 @@ class HeavyRequests(ClientTestCase):
     def test_client_keeps_running(self):
         self.assertTrue(self.running_after, self.client_output)
 
-    def test_the_large_requests_reach_the_host_and_are_dropped(self):
-        # The frame's 90 MB text and the 90 MB IPC scheme body, each dropped
-        # by the host's key test (the deep texts, which lack the key field,
-        # are answered on the posting document's console instead).
+    def test_the_large_requests_are_dropped(self):
+        # The 90 MB IPC scheme body is dropped by the host's key test; the
+        # frame's 90 MB text never reaches the host, which the shell's own
+        # script world refuses to post past the size limit (the deep texts,
+        # which lack the key field, are answered on the posting document's
+        # console).
         dropped = self.client_errors.count("invoke key did not match")
-        self.assertGreaterEqual(dropped, 2, self.client_output)
+        self.assertEqual(dropped, 1, self.client_output)
 
     def test_next_request_is_answered_soon(self):
         for step in STEPS:

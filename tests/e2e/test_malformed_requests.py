@@ -31,7 +31,8 @@ RAW_ANSWERS = {
 }
 
 # Well-formed but for the body, with a wrong invoke key: dropped before the
-# body is read, so never answered (the page stops waiting after 3 s).
+# body is read, so never answered (the engine does not tell the body's size,
+# so the host does not hold the request: the page sees its load fail).
 UNANSWERED = ["jsonThatIsNot", "jsonOfInvalidUtf8", "jsonCutShort"]
 
 # Through the page's own transport, which adds the real invoke key.
@@ -72,7 +73,7 @@ class MalformedRequests(ClientTestCase):
     def test_bodies_behind_a_wrong_key_are_not_read(self):
         for name in UNANSWERED:
             with self.subTest(name):
-                self.assertEqual(self.report["answers"][name], {"unanswered": True})
+                self.assertEqual(self.report["answers"][name], {"answered": False})
 
     def test_transport_requests_get_their_error_text(self):
         for name, outcome in TRANSPORT_ANSWERS.items():

@@ -299,6 +299,24 @@ class EngineBinding(WineTestCase):
         self.assertIn("runCallback(8,", executed[0]["script"])
         self.assertIn(json.dumps(REFUSAL), executed[0]["script"])
 
+        # A text longer than the limit in UTF-16 units is not copied: only
+        # its size is told, on the posting document's console.
+        message["payload"] = "x" * (16 * 1024 * 1024)
+        run.cue({"cue": "message", "text": json.dumps(message),
+                 "source": os.environ["VELMORA_APP_URL"]})
+        told = run.wait_for(lambda e: e.get("call") == "ExecuteScript" and
+                            "console.error" in e.get("script", ""), "the size told")
+        self.assertIn("request is larger than 16777216 bytes", told[0]["script"])
+
+        # A wrong key's body past what held requests may keep (64 KiB) is
+        # released at once rather than held.
+        large = run.request(method="POST", uri="http://ipc.localhost/greet",
+                            body="x" * (64 * 1024 + 1), headers={
+                                "Content-Type": "application/json", "x-velmora-callback": "1",
+                                "x-velmora-error": "2", "Origin": os.environ["VELMORA_APP_URL"],
+                                "x-velmora-invoke-key": "W" * 20})
+        self.assertEqual(run.response(large)["status"], 500)
+
         # A new window: handled, and no web view given to it.
         run.cue({"cue": "new-window", "uri": "https://example.com/"})
         outcome = run.wait_for(lambda e: e.get("event") == "new-window", "the new-window outcome")

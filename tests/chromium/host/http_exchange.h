@@ -28,8 +28,9 @@ struct HttpRequest {
 // Collects the bytes of one request as they arrive.
 class RequestReader {
  public:
-  // Larger requests are refused; no page request of the bridge comes near.
-  static constexpr std::size_t kMaxRequestBytes = 8 * 1024 * 1024;
+  // Larger requests are refused: the bridge's largest request (16 MiB)
+  // with room for its head.
+  static constexpr std::size_t kMaxRequestBytes = 17 * 1024 * 1024;
 
   // Adds bytes. Returns the request once it is complete, nothing while more
   // is needed, or an error naming what is malformed.

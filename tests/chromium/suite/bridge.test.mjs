@@ -216,3 +216,49 @@ describe('a frame whose window its parent reached before its document loaded', (
     });
   }
 });
+
+// The scripts Windows pages get, attacked as in the real client
+// (tests/webapp/pages/t/bridge-attacks.html, without the steps that measure
+// the client's memory): payloads at the request limits, many calls at once
+// over each transport, and calls that could be left unsettled.
+describe('a page that attacks the bridge', () => {
+  const REFUSED = { rejected: 'Command plugin:window|start_dragging not allowed by ACL' };
+  let report;
+  before(async () => {
+    await session.open('/t/bridge-attacks');
+    report = await session.waitForReport('attacks', {}, session.reportsMark, 600000);
+  });
+
+  // 16 MiB of numbers breaks the value limit over the IPC scheme and the
+  // size limit over the channel, whose text carries the message's other
+  // members too; Chromium fails some of 20,000 simultaneous requests, and
+  // the document then uses the channel for good.
+  const PAST_A_LIMIT = ['request holds more than 500000 JSON values',
+    'request is larger than 16777216 bytes'];
+
+  test('payloads at the limits are refused by the gate or by a limit', () => {
+    for (const [shape, entry] of Object.entries(report.shapes)) {
+      if (shape === 'numbersOf16MiB') {
+        assert.ok(PAST_A_LIMIT.includes(entry.sent.outcome.rejected), JSON.stringify(entry));
+      } else {
+        assert.deepEqual(entry.sent.outcome, REFUSED, shape);
+      }
+      assert.deepEqual(entry.frameNext.outcome, REFUSED, shape);
+    }
+  });
+
+  test('20,000 calls at once on each transport each get their own answer', () => {
+    const all = { own: 20000, other: 0, unsettled: 0 };
+    assert.deepEqual([report.concurrentScheme, report.concurrentChannel], [all, all]);
+  });
+
+  test('calls that cannot reach the host settle', () => {
+    assert.deepEqual(report.documentOpen.outcome, REFUSED);
+    assert.ok(!report.detachedBuffer.outcome.unanswered, JSON.stringify(report.detachedBuffer));
+    assert.match(report.removedFrame.rejected, /no longer shown/);
+    // A call through a document its frame left is refused as in WebKitGTK,
+    // but Chromium runs no promise reactions of that document any more, so
+    // the parent never sees it settle: there is nothing to check.
+    assert.deepEqual(report.last.outcome, REFUSED);
+  });
+});

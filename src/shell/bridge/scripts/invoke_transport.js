@@ -50,8 +50,22 @@
   var bufferLength = getter(ArrayBuffer.prototype, 'byteLength');
   var typedArrayKind = getter(Object.getPrototypeOf(Uint8Array.prototype), Symbol.toStringTag);
   var warn = console.warn.bind(console);
-  var doc = document;
+  // Whether this script's window still shows a document. The window's
+  // `document` can be neither replaced nor deleted; once the frame has gone
+  // on to another window (a new document in a new realm), this window's
+  // name reaches that one, whose `document` is another one's own, and once
+  // the frame is removed, the document has no window. (An engine that
+  // reuses a frame's initial window for its first document runs these
+  // scripts only once, in the first: the document is read at each call.)
+  var ownDescriptor = Object.getOwnPropertyDescriptor;
+  var ownDocument = ownDescriptor(window, 'document');
   var viewOf = getter(Document.prototype, 'defaultView');
+  function stillShown() {
+    var now = ownDescriptor(window, 'document');
+    if (now === undefined || now.get !== ownDocument.get) return false;
+    var current = now.get ? apply(now.get, window, []) : now.value;
+    return current !== null && viewOf(current) !== null;
+  }
 
   var SERIALIZE_HOOK = '__VELMORA_SERIALIZE__';
   // A lone-surrogate escape as JSON.stringify writes one: "\ud800" after an
@@ -239,10 +253,11 @@
     }
   }
 
-  // A document that its frame removed or navigated away from has no
-  // window: nothing it sends would be answered.
+  // A window whose frame was removed, or whose frame went on to another
+  // window, has a document with no window: nothing it sends would be
+  // answered.
   function postMessage(message) {
-    if (viewOf(doc) === null) refuse(message, NOT_SHOWN_TEXT);
+    if (!stillShown()) refuse(message, NOT_SHOWN_TEXT);
     else if (ipcFailed) sendOverChannel(message);
     else sendOverScheme(message);
   }
