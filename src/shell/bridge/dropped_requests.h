@@ -36,7 +36,6 @@ class DroppedRequests {
   void release_all();
 
   std::size_t held() const { return held_.size(); }
-  std::uint64_t held_body_bytes() const { return body_bytes_; }
 
  private:
   struct Held {
